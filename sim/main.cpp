@@ -1,0 +1,7 @@
+#include <cstdio>
+
+// Placeholder until the headless engine scene exists.
+int main() {
+    std::printf("pelorin-sim: engine not yet running\n");
+    return 0;
+}
