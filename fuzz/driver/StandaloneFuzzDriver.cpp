@@ -1,5 +1,6 @@
 // Runs a libFuzzer-style target without libFuzzer: every file of the seed corpus, then deterministic mutations of
 // them (bit flips, truncations, byte insertions and splices), so a plain gcc build still fuzzes briefly in CTest.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -55,8 +56,8 @@ std::vector<uint8_t> mutate(const std::vector<uint8_t>& seed, const std::vector<
         case 3: // splice in a piece of another input
             if (!other.empty()) {
                 size_t from = pick(other.size()), length = 1 + pick(std::min<size_t>(64, other.size() - from));
-                out.insert(out.begin() + static_cast<long>(pick(out.size() + 1)), other.begin() + static_cast<long>(from),
-                           other.begin() + static_cast<long>(from + length));
+                out.insert(out.begin() + static_cast<long>(pick(out.size() + 1)),
+                           other.begin() + static_cast<long>(from), other.begin() + static_cast<long>(from + length));
             }
             break;
         default: // duplicate a run

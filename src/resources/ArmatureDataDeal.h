@@ -1,0 +1,123 @@
+#pragma once
+
+#include <string>
+
+namespace engine {
+class Node;
+}
+
+/// Which design resolution the view uses and how configured coordinates convert into it.
+using USE_INTERFACE_TYPE = int;
+enum : int {
+    INTERFACE_TYPE_CURRENT = -1,
+    INTERFACE_TYPE_320 = 0,
+    INTERFACE_TYPE_568 = 1,
+    INTERFACE_TYPE_1024 = 2,
+    INTERFACE_TYPE_1080 = 3,
+    INTERFACE_TYPE_1280 = 4,
+};
+
+/// Lookup mode passed to, and result returned by, the path resolution.
+using PathGetRet = int;
+enum : int {
+    PATH_SEARCH_ONLY = -3,
+    PATH_SANDBOX_ONLY = -2,
+    PATH_KEEP_RELATIVE = -1,
+    PATH_NOT_FOUND = 0,
+    PATH_IN_SANDBOX = 1,
+    PATH_IN_SEARCH_PATHS = 2,
+};
+
+/// The animation subsystem's resource manager: display profiles (interface type, HD type and the transforms
+/// layout code applies to configured values) and resolution of relative resource paths against the host's
+/// sandbox folder and the engine's search paths.
+/// Engine thread only. The singleton lives until `destroyShareDataDeal`.
+class ArmatureDataDeal {
+public:
+    static ArmatureDataDeal* sharedDataDeal();
+    static void destroyShareDataDeal();
+
+    // --- display profile --------------------------------------------------------------------------------------
+    /// Applies a profile: sets the view's design resolution (exact fit) and the layout offsets. -1 is ignored.
+    static void setInterfaceType(USE_INTERFACE_TYPE type);
+    static int getInterfaceType();
+    /// True once a type above 0 is applied.
+    static bool getIsNewInterface();
+
+    /// Adds (HD) or strips (low resolution) the HD folders in the search paths and sets the content scale.
+    void changeCurHDType(bool hd);
+    static bool getDefaultHDType();
+    bool getIsHdScreen() const { return isHdScreen; }
+
+    bool isvIphone5();
+    bool isvIphone4() const { return false; }
+    int getIphone5Span() const { return iphone5Span; }
+
+    // --- transforms of configured values (type -1: the global type) -------------------------------------------
+    float transConfigPosX(float value, USE_INTERFACE_TYPE type = INTERFACE_TYPE_CURRENT) const;
+    float transConfigPosY(float value, USE_INTERFACE_TYPE type = INTERFACE_TYPE_CURRENT) const;
+    /// Converts a Y measured from the top into the engine's bottom-up Y.
+    float transConfigGl_Y(float value, USE_INTERFACE_TYPE type = INTERFACE_TYPE_CURRENT) const;
+    float transConfigNotMidPosX(float value, USE_INTERFACE_TYPE type = INTERFACE_TYPE_CURRENT) const;
+    float transConfigScale(float value, USE_INTERFACE_TYPE type = INTERFACE_TYPE_CURRENT) const;
+    float transConverScale(float value, USE_INTERFACE_TYPE type = INTERFACE_TYPE_CURRENT) const;
+
+    float getUiScale(float value) const;
+    /// The factor that makes `node` cover the window; 1 for no node.
+    float getBgNodeScale(const engine::Node* node) const;
+    float getImageNormalScale() const { return imageNormalScale; }
+    float getNodeSpanX() const { return nodeSpanX; }
+    static float getMaxNodeSpanX();
+    float getUIItemScale() const;
+    float getUIItemPosScale() const;
+    float getNewUIItemScale() const;
+    float getNewUIItemPosScale() const;
+
+    // --- paths ------------------------------------------------------------------------------------------------
+    /// Resolves `rel` by `mode` (see PathGetRet); `out` receives the path, relative to the asset root when packaged.
+    PathGetRet getRealPathByRelPath(std::string& out, const std::string& rel, PathGetRet mode, bool sandboxFirst);
+    /// The same lookup with the sandbox first, answering only the path. The reference stays valid until the next
+    /// call of this, `getStoryAudioPath` or `getStoryBgMusicPath`.
+    const std::string& getRealOnlyPathByRelPath(const std::string& rel, PathGetRet mode);
+    /// Found through the search paths or as given.
+    bool isFileExistExt(const std::string& path) const;
+    const std::string& getStoryAudioPath(const std::string& name, const std::string& dir);
+    const std::string& getStoryBgMusicPath(const std::string& name, const std::string& dir);
+    void doGetEngineVersionPath(std::string& folder, bool newEngine) const;
+    const std::string& doGetPELarmaturePath() const { return armaturePath; }
+    const std::string& doGetPELimgPath() const { return imgPath; }
+    /// Asks the host to rename a file.
+    void doChangeFileName(const std::string& from, const std::string& to) const;
+    void DealWithGlobalKeyboardEvent(int keyCode) {}
+
+    int getPelAnimVer() const { return pelAnimVer; }
+    void setPelAnimVer(int version) { pelAnimVer = version; }
+
+    const std::string& getSandboxPath() const { return sandboxPath; }
+    static const std::string& getSandboxHdPath() { return sandboxHdPath; }
+
+    /// Answers whether the speech configuration index has an entry for a story audio folder; empty when none.
+    /// Filled by the speech controller when it exists; until then every folder counts as unknown.
+    using SpeechCfgKeyLookup = std::string (*)(const std::string& path, const std::string& dir);
+    static void setSpeechCfgKeyLookup(SpeechCfgKeyLookup lookup);
+
+private:
+    ArmatureDataDeal();
+
+    std::string searchPathLookup(const std::string& rel, bool* found) const;
+    std::string storyAudioFallback(const std::string& name);
+
+    std::string basicPath;
+    std::string sandboxPath;
+    std::string armaturePath = "armAnimations/";
+    std::string imgPath = "allimgs/";
+    bool isHdScreen = false;
+    // Not set by the constructor nor by type 4 in the original rules; 0 keeps configured positions unshifted.
+    float imageNormalScale = 1.0f;
+    float nodeSpanX = 0.0f;
+    int iphone5Span = 0;
+    int pelAnimVer = 1;
+    std::string scratchPath;
+
+    static std::string sandboxHdPath;
+};

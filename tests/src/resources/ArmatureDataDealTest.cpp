@@ -1,0 +1,197 @@
+#include "resources/ArmatureDataDeal.h"
+
+#include "engine/files/FileUtils.h"
+#include "engine/scene/Director.h"
+#include "host/InProcessHost.h"
+#include "support/HeadlessDirector.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kBaseApplication = "com/pelorin/main/BaseApplication";
+
+// Each case gets a fresh director of the given frame, a fresh file utility rooted in a temp package and a
+// fresh resource manager whose sandbox the in-process host names.
+class ArmatureDataDealTest : public ::testing::Test {
+protected:
+    void SetUp() override { start(engine::Size(1920, 1080)); }
+
+    void start(const engine::Size& frame) {
+        harness_.reset();
+        harness_ = std::make_unique<testing_support::HeadlessDirector>(frame, frame);
+        root_ = fs::temp_directory_path() /
+                ("pelorin_add_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "package");
+        fs::create_directories(root_ / "sandbox");
+        engine::FileUtils::destroyInstance();
+        engine::FileUtils::getInstance()->setDefaultResourceRootPath((root_ / "package").string() + "/");
+        engine::FileUtils::getInstance()->setWritablePath((root_ / "writable").string() + "/");
+        host_.answer(kBaseApplication, "getSdcardPath", "()Ljava/lang/String;", host::Value(sandbox()));
+        ArmatureDataDeal::destroyShareDataDeal();
+    }
+
+    void TearDown() override {
+        ArmatureDataDeal::destroyShareDataDeal();
+        engine::FileUtils::destroyInstance();
+        harness_.reset();
+        fs::remove_all(root_);
+    }
+
+    std::string sandbox() const { return (root_ / "sandbox").string() + "/"; }
+
+    void writeFile(const fs::path& path) {
+        fs::create_directories(path.parent_path());
+        std::ofstream(path) << "x";
+    }
+
+    host::InProcessHost host_;
+    host::ScopedBridge bridge_{host_};
+    std::unique_ptr<testing_support::HeadlessDirector> harness_;
+    fs::path root_;
+};
+
+TEST_F(ArmatureDataDealTest, InterfaceType4DesignResolutionFollowsFrameAspect) {
+    struct Case {
+        engine::Size frame;
+        engine::Size design;
+    };
+    const Case cases[] = {
+        {{2048, 1536}, {1280, 960}}, // 4:3 is capped at 960 high
+        {{2560, 1080}, {1600, 720}}, // 21:9 is capped at 1600 wide
+        {{1920, 1080}, {1280, 720}}, // 16:9
+        {{1280, 1024}, {1280, 960}}, {{2400, 1080}, {1600, 720}},
+    };
+    for (const Case& c : cases) {
+        start(c.frame);
+        ArmatureDataDeal::setInterfaceType(INTERFACE_TYPE_1280);
+        engine::Size design = engine::Director::getInstance()->getWinSize();
+        EXPECT_FLOAT_EQ(design.width, c.design.width) << c.frame.width << "x" << c.frame.height;
+        EXPECT_FLOAT_EQ(design.height, c.design.height) << c.frame.width << "x" << c.frame.height;
+        EXPECT_TRUE(ArmatureDataDeal::getIsNewInterface());
+    }
+}
+
+TEST_F(ArmatureDataDealTest, Type2ShiftsByHalfTheExtraWidth) {
+    struct Case {
+        engine::Size frame;
+        float width;
+    };
+    const Case cases[] = {{{1136, 640}, 1136.0f * 568.0f / 640.0f}, {{480, 480}, 568.0f}, {{4000, 1000}, 1388.4f}};
+    for (const Case& c : cases) {
+        start(c.frame);
+        ArmatureDataDeal::setInterfaceType(INTERFACE_TYPE_1024);
+        ArmatureDataDeal* deal = ArmatureDataDeal::sharedDataDeal();
+        EXPECT_FLOAT_EQ(engine::Director::getInstance()->getWinSize().width, c.width);
+        EXPECT_FLOAT_EQ(deal->getNodeSpanX(), (c.width - 320.0f) / 2.0f);
+        EXPECT_EQ(deal->getIphone5Span(), 44);
+        float expected = static_cast<float>(static_cast<double>(100.0f * 0.5546875f) -
+                                            (static_cast<double>(534.2f) - static_cast<double>(deal->getNodeSpanX())));
+        EXPECT_FLOAT_EQ(deal->transConfigPosX(100.0f), expected);
+        EXPECT_FLOAT_EQ(deal->transConfigPosX(100.0f, INTERFACE_TYPE_1280), 100.0f);
+        ArmatureDataDeal::setInterfaceType(INTERFACE_TYPE_1280); // leave the process-wide type as start-up sets it
+    }
+}
+
+TEST_F(ArmatureDataDealTest, TransformsByType) {
+    start(engine::Size(1136, 640));
+    ArmatureDataDeal::setInterfaceType(INTERFACE_TYPE_568);
+    ArmatureDataDeal* deal = ArmatureDataDeal::sharedDataDeal();
+    float height = engine::Director::getInstance()->getWinSize().height;
+    struct Case {
+        int type;
+        float posY, glY, scale, conver;
+    };
+    const Case cases[] = {
+        {INTERFACE_TYPE_320, 10.0f + 44.0f, 480.0f - 10.0f + 44.0f, 10.0f, 10.0f},
+        {INTERFACE_TYPE_568, 10.0f + 44.0f, 480.0f - 10.0f + 44.0f, 10.0f, 10.0f},
+        {INTERFACE_TYPE_1024, 10.0f * 0.5546875f, height - 10.0f * 0.5546875f, 10.0f * 0.5546875f, 10.0f * 1.109375f},
+        {INTERFACE_TYPE_1080, 10.0f * 0.5259259f, height - 10.0f * 0.5259259f, 10.0f * 0.5259259f, 10.0f * 1.0518517f},
+        {INTERFACE_TYPE_1280, 10.0f, 10.0f, 10.0f, 10.0f},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FLOAT_EQ(deal->transConfigPosY(10.0f, c.type), c.posY) << c.type;
+        EXPECT_FLOAT_EQ(deal->transConfigGl_Y(10.0f, c.type), c.glY) << c.type;
+        EXPECT_FLOAT_EQ(deal->transConfigScale(10.0f, c.type), c.scale) << c.type;
+        EXPECT_FLOAT_EQ(deal->transConfigNotMidPosX(10.0f, c.type), c.scale) << c.type;
+        EXPECT_FLOAT_EQ(deal->transConverScale(10.0f, c.type), c.conver) << c.type;
+    }
+    ArmatureDataDeal::setInterfaceType(INTERFACE_TYPE_1280);
+}
+
+TEST_F(ArmatureDataDealTest, PathLookupModes) {
+    writeFile(root_ / "sandbox" / "both.png");
+    writeFile(root_ / "package" / "assets" / "HDRes" / "both.png");
+    writeFile(root_ / "package" / "assets" / "HDRes" / "packaged.png");
+    writeFile(root_ / "sandbox" / "sandboxed.png");
+    ArmatureDataDeal* deal = ArmatureDataDeal::sharedDataDeal();
+    deal->changeCurHDType(true);
+
+    struct Case {
+        const char* rel;
+        PathGetRet mode;
+        bool sandboxFirst;
+        PathGetRet result;
+        std::string path;
+    };
+    const std::string sb = sandbox();
+    const Case cases[] = {
+        {"both.png", PATH_NOT_FOUND, true, PATH_IN_SANDBOX, sb + "both.png"},
+        {"both.png", PATH_NOT_FOUND, false, PATH_IN_SEARCH_PATHS, "HDRes/both.png"},
+        {"packaged.png", PATH_SEARCH_ONLY, true, PATH_IN_SEARCH_PATHS, "HDRes/packaged.png"},
+        {"packaged.png", PATH_SANDBOX_ONLY, true, PATH_NOT_FOUND, sb + "packaged.png"},
+        {"sandboxed.png", PATH_SANDBOX_ONLY, true, PATH_IN_SANDBOX, sb + "sandboxed.png"},
+        {"nowhere.png", PATH_KEEP_RELATIVE, true, PATH_NOT_FOUND, "nowhere.png"},
+        {"nowhere.png", PATH_NOT_FOUND, true, PATH_NOT_FOUND, ""},
+        {"nowhere.png", PATH_IN_SANDBOX, false, PATH_NOT_FOUND, sb + "nowhere.png"},
+        {"", PATH_SEARCH_ONLY, true, PATH_IN_SEARCH_PATHS, ""},
+    };
+    for (const Case& c : cases) {
+        std::string out = "stale";
+        EXPECT_EQ(deal->getRealPathByRelPath(out, c.rel, c.mode, c.sandboxFirst), c.result) << c.rel << " " << c.mode;
+        EXPECT_EQ(out, c.path) << c.rel << " " << c.mode;
+    }
+    EXPECT_EQ(deal->getRealOnlyPathByRelPath("packaged.png", PATH_NOT_FOUND), "HDRes/packaged.png");
+}
+
+TEST_F(ArmatureDataDealTest, HdFoldersAddedOnceAndStrippedByLowResolution) {
+    ArmatureDataDeal* deal = ArmatureDataDeal::sharedDataDeal();
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    deal->changeCurHDType(true);
+    deal->changeCurHDType(true);
+    std::vector<std::string> hd = files->getSearchPaths();
+    size_t hdFolders = 0;
+    for (const std::string& p : hd) {
+        hdFolders += p.find("assets/HDRes/") != std::string::npos;
+    }
+    EXPECT_EQ(hdFolders, 1u);
+    EXPECT_FLOAT_EQ(engine::Director::getInstance()->getContentScaleFactor(), 1.0f);
+
+    deal->changeCurHDType(false);
+    std::vector<std::string> low = files->getSearchPaths();
+    deal->changeCurHDType(false);
+    EXPECT_EQ(files->getSearchPaths(), low);
+    for (const std::string& p : low) {
+        EXPECT_EQ(p.find("HDRes/"), std::string::npos) << p;
+    }
+    EXPECT_FLOAT_EQ(engine::Director::getInstance()->getContentScaleFactor(), 0.5f);
+    EXPECT_FLOAT_EQ(deal->getUIItemScale(), 0.5f);
+}
+
+TEST_F(ArmatureDataDealTest, StoryBackgroundMusicFallsBackToSharedFolder) {
+    writeFile(root_ / "package" / "assets" / "LOWRes" / "allaudios" / "storyMusic" / "song.mp3");
+    writeFile(root_ / "story" / "bgimg" / "sounds" / "own.mp3");
+    ArmatureDataDeal* deal = ArmatureDataDeal::sharedDataDeal();
+    std::string dir = (root_ / "story").string();
+    EXPECT_EQ(deal->getStoryBgMusicPath("own.mp3", dir), dir + "/bgimg/sounds/own.mp3");
+    EXPECT_EQ(deal->getStoryBgMusicPath("song.mp3", dir), "LOWRes/allaudios/storyMusic/song.mp3");
+    EXPECT_EQ(deal->getStoryBgMusicPath("song.mp3", ""), "LOWRes/allaudios/storyMusic/song.mp3");
+}
+
+} // namespace
