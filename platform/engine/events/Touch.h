@@ -5,11 +5,19 @@
 
 namespace engine {
 
+enum class TouchPhase { Began, Moved, Ended, Cancelled };
+
 /// One finger on the screen. Locations are in design coordinates (points, origin bottom-left).
 /// Engine thread only.
 class Touch : public Ref {
 public:
     Touch() = default;
+    /// Autoreleased.
+    static Touch* create() {
+        auto* touch = new Touch();
+        touch->autorelease();
+        return touch;
+    }
 
     int getId() const { return id_; }
     Vec2 getLocation() const { return location_; }

@@ -24,14 +24,19 @@ public:
     static void destroyInstance();
 
     // --- roots and search paths ---------------------------------------------------------------------------------
-    /// The package root; ends with "/". Default: the current folder.
+    /// The package root, made absolute; ends with "/". Default: the current folder. The root's entry in the search
+    /// paths follows it.
     void setDefaultResourceRootPath(const std::string& path);
     const std::string& getDefaultResourceRootPath() const;
     /// The writable folder; ends with "/"; created when missing. Default: "./writable/".
     void setWritablePath(const std::string& path);
     std::string getWritablePath() const;
+    /// Entries are stored as full paths ending in "/" (a relative one inside the package root), without
+    /// duplicates; the package root is appended when missing, so it is searched last. Purges the lookup cache.
     void setSearchPaths(const std::vector<std::string>& paths);
+    /// Appends, or with `front` puts first; a path already listed moves there. Purges the lookup cache.
     void addSearchPath(const std::string& path, bool front = false);
+    /// Full paths, highest priority first.
     std::vector<std::string> getSearchPaths() const;
 
     // --- lookup -------------------------------------------------------------------------------------------------
@@ -42,8 +47,10 @@ public:
     bool isAbsolutePath(const std::string& path) const;
     /// Through the search paths (a relative name) or as given (absolute).
     bool isFileExist(const std::string& filename) const;
-    /// Exactly the path given, no search.
+    /// Exactly the path given, no search: absolute, or relative to the package root.
     bool isFileExistRaw(const std::string& path) const;
+    /// Through the search paths (relative) or as given (absolute); a true entry of the directory cache for a
+    /// candidate (with or without the final "/") answers before the file system is asked.
     bool isDirectoryExist(const std::string& dirPath) const;
     int64_t getFileSize(const std::string& filename) const; ///< -1 when missing
 
@@ -59,31 +66,43 @@ public:
     bool writeDataToFile(const std::vector<uint8_t>& data, const std::string& fullPath) const;
     bool createDirectory(const std::string& dirPath) const; ///< with parents; true when it exists afterwards
     bool removeDirectory(const std::string& dirPath) const; ///< recursive
-    bool removeFile(const std::string& path) const;
+    bool removeFile(const std::string& path) const;         ///< false when missing (no log line) or not removable
     bool renameFile(const std::string& oldFullPath, const std::string& newFullPath) const;
 
     // --- package listings ---------------------------------------------------------------------------------------
-    /// Names (not paths) of the files directly inside a package folder (relative to the package root), name order.
+    /// Names (not paths) of the files directly inside a package folder (relative to the package root, or absolute),
+    /// in byte order of the names; empty when the folder is missing.
     std::vector<std::string> listFilesInPackage(const std::string& folder) const;
     /// Names of the sub-folders directly inside a package folder, name order.
     std::vector<std::string> listDirectoriesInPackage(const std::string& folder) const;
 
     // --- directory cache ----------------------------------------------------------------------------------------
     /// Directory paths known to exist, consulted by isDirectoryExist before the file system. Callers clear and
-    /// refill it (the launch rebuilds it from a shipped list). Engine thread.
+    /// refill it (the launch rebuilds it from a shipped list) on the engine thread while no other thread runs a
+    /// directory test; isDirectoryExist reads it under the lock.
     std::unordered_map<std::string, bool>& directoryCache() { return directoryCache_; }
 
     // --- property lists -----------------------------------------------------------------------------------------
-    /// The XML property list's root dictionary / array; empty (with a log line naming the file) when the file is
-    /// missing, malformed or of the other root kind.
+    /// The XML property list's root dictionary / array; empty (with one log line naming the file and the problem)
+    /// when the file is missing, malformed or of the other root kind. See PropertyListReader for the value kinds.
     ValueMap getValueMapFromFile(const std::string& filename) const;
     ValueVector getValueVectorFromFile(const std::string& filename) const;
     /// The same from bytes in memory; `origin` names the source in log lines.
     static ValueMap getValueMapFromData(const char* data, size_t size, const std::string& origin);
+    /// Any root kind; null when the bytes are not a property list.
     static Value getValueFromData(const char* data, size_t size, const std::string& origin);
 
 private:
     FileUtils();
+    /// A search path as stored: inside the package root when relative, ending in "/".
+    std::string normalisedSearchPath(const std::string& path) const;
+    /// Writes resolve relative paths inside the writable folder.
+    std::string writeTarget(const std::string& path) const;
+    /// Through the lookup; false (with a log line) when the file is missing or unreadable.
+    bool readWholeFile(const std::string& filename, std::vector<uint8_t>& out) const;
+    std::vector<std::string> listPackage(const std::string& folder, bool directories) const;
+    /// After a removal or rename, cached lookups may name what is gone.
+    void forgetFullPaths() const;
 
     mutable std::mutex mutex_;
     std::string defaultRoot_;

@@ -28,6 +28,8 @@ class Touch;
 class Node : public Ref {
 public:
     static constexpr int InvalidTag = -1;
+    /// Bits of the `flags` passed down by visit: the node's world transform changed since the last visit.
+    static constexpr uint32_t FlagsTransformDirty = 1u;
 
     /// Autoreleased.
     static Node* create();
@@ -54,7 +56,7 @@ public:
     /// before the event dispatcher walks the graph.
     virtual void sortAllChildren();
 
-    Node* getChildByTag(int tag) const;   ///< first match, or null
+    Node* getChildByTag(int tag) const; ///< first match, or null
     Node* getChildByName(const std::string& name) const;
     const std::vector<Node*>& getChildren() const { return children_; }
     size_t getChildrenCount() const { return children_.size(); }
@@ -263,6 +265,19 @@ protected:
     Scheduler* scheduler_ = nullptr;
     ActionManager* actionManager_ = nullptr;
     EventDispatcher* eventDispatcher_ = nullptr;
+
+private:
+    /// Runs `fn` on each child present now, holding a reference, skipping those that left this node meanwhile;
+    /// so callbacks may add or remove siblings.
+    template <typename Fn> void forEachChildSafely(Fn fn);
+    void detachChild(Node* child, bool cleanup);
+    bool isAncestorOrSelf(const Node* node) const;
+    void updateCascadeOpacity();
+    void updateCascadeColor();
+
+    bool transitionFinished_ = false;
+    /// Set with the cached transform; visit turns it into FlagsTransformDirty for the subtree.
+    bool transformUpdated_ = true;
 };
 
 } // namespace engine

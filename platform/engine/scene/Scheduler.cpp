@@ -1,0 +1,365 @@
+#include "engine/scene/Scheduler.h"
+
+#include "engine/base/EngineThread.h"
+#include "engine/base/Log.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace engine {
+
+// Entries are never destroyed while `update` walks them: removal marks them dead and `compact` frees them once the
+// walk is over, so a callback may unschedule anything (itself included) without pulling the floor from under us.
+// Heap-allocated entries keep their address when the vectors grow from inside a callback.
+
+struct Scheduler::Timer {
+    const void* target = nullptr;
+    std::string key;
+    SEL_SCHEDULE selector = nullptr;
+    Ref* selectorTarget = nullptr;
+    std::function<void(float)> callback;
+    double interval = 0.0;
+    double delay = 0.0;
+    unsigned repeat = 0;
+    unsigned runs = 0;
+    // Time accumulated towards the next run; doubles keep long-running timers from drifting.
+    double elapsed = 0.0;
+    const TargetState* state = nullptr; // valid while alive: a live entry keeps its target's state
+    bool alive = true;
+};
+
+struct Scheduler::UpdateEntry {
+    const void* target = nullptr;
+    int priority = 0;
+    std::function<void(float)> callback;
+    const TargetState* state = nullptr;
+    bool alive = true;
+};
+
+Scheduler::Scheduler() = default;
+Scheduler::~Scheduler() = default;
+
+void Scheduler::update(float dt) {
+    ENGINE_ASSERT_ENGINE_THREAD();
+    assert(!updating_ && "Scheduler::update re-entered");
+    const double scaled = static_cast<double>(dt) * timeScale_;
+    updating_ = true;
+
+    updatesSnapshot_.clear();
+    for (const auto& entry : updates_) {
+        updatesSnapshot_.push_back(entry.get());
+    }
+    for (UpdateEntry* entry : updatesSnapshot_) {
+        if (entry->alive && !entry->state->paused) {
+            entry->callback(static_cast<float>(scaled));
+        }
+    }
+
+    for (size_t i = 0, count = timers_.size(); i < count; ++i) {
+        Timer* timer = timers_[i].get();
+        if (timer->alive && !timer->state->paused) {
+            runTimer(*timer, scaled);
+        }
+    }
+
+    updating_ = false;
+    if (needsCompaction_) {
+        compact();
+    }
+}
+
+void Scheduler::runTimer(Timer& timer, double dt) {
+    timer.elapsed += dt;
+    bool ranThisFrame = false;
+    // Re-check after every run: the callback may unschedule or pause its own target.
+    while (timer.alive && !timer.state->paused) {
+        double wait = (timer.runs == 0 && timer.delay > 0.0) ? timer.delay : timer.interval;
+        float passed;
+        if (wait <= 0.0) {
+            if (ranThisFrame) {
+                break;
+            }
+            passed = static_cast<float>(timer.elapsed);
+            timer.elapsed = 0.0;
+        } else {
+            if (timer.elapsed < wait) {
+                break;
+            }
+            timer.elapsed -= wait;
+            passed = static_cast<float>(wait);
+        }
+        ranThisFrame = true;
+        ++timer.runs;
+        if (timer.repeat != RepeatForever && timer.runs > timer.repeat) {
+            retireTimer(&timer); // before the call, so the last run may schedule the same key afresh
+        }
+        if (timer.selector) {
+            (timer.selectorTarget->*timer.selector)(passed);
+        } else {
+            timer.callback(passed);
+        }
+    }
+}
+
+void Scheduler::schedule(const std::function<void(float)>& callback, const void* target, float interval,
+                         unsigned repeat, float delay, bool paused, const std::string& key) {
+    ENGINE_ASSERT_ENGINE_THREAD();
+    if (!callback || !target || key.empty()) {
+        logWarning("[scene] schedule needs a callback, a target and a key (key '%s')", key.c_str());
+        return;
+    }
+    if (Timer* existing = findTimer(target, key, nullptr)) {
+        existing->interval = std::max(0.0f, interval);
+        return;
+    }
+    auto timer = std::make_unique<Timer>();
+    timer->target = target;
+    timer->key = key;
+    timer->callback = callback;
+    timer->interval = std::max(0.0f, interval);
+    timer->delay = std::max(0.0f, delay);
+    timer->repeat = repeat;
+    addTimer(std::move(timer), paused);
+}
+
+void Scheduler::schedule(const std::function<void(float)>& callback, const void* target, float interval, bool paused,
+                         const std::string& key) {
+    schedule(callback, target, interval, RepeatForever, 0.0f, paused, key);
+}
+
+void Scheduler::schedule(SEL_SCHEDULE selector, Ref* target, float interval, unsigned repeat, float delay,
+                         bool paused) {
+    ENGINE_ASSERT_ENGINE_THREAD();
+    if (!selector || !target) {
+        logWarning("[scene] schedule needs a selector and a target");
+        return;
+    }
+    if (Timer* existing = findTimer(target, std::string(), selector)) {
+        existing->interval = std::max(0.0f, interval);
+        return;
+    }
+    auto timer = std::make_unique<Timer>();
+    timer->target = target;
+    timer->selector = selector;
+    timer->selectorTarget = target;
+    timer->interval = std::max(0.0f, interval);
+    timer->delay = std::max(0.0f, delay);
+    timer->repeat = repeat;
+    addTimer(std::move(timer), paused);
+}
+
+void Scheduler::schedule(SEL_SCHEDULE selector, Ref* target, float interval, bool paused) {
+    schedule(selector, target, interval, RepeatForever, 0.0f, paused);
+}
+
+void Scheduler::addTimer(std::unique_ptr<Timer> timer, bool paused) {
+    timer->state = addEntryOf(timer->target, paused);
+    timers_.push_back(std::move(timer));
+}
+
+Scheduler::Timer* Scheduler::findTimer(const void* target, const std::string& key, SEL_SCHEDULE selector) const {
+    for (const auto& timer : timers_) {
+        if (timer->alive && timer->target == target && timer->selector == selector && timer->key == key) {
+            return timer.get();
+        }
+    }
+    return nullptr;
+}
+
+void Scheduler::unschedule(const std::string& key, const void* target) {
+    ENGINE_ASSERT_ENGINE_THREAD();
+    if (Timer* timer = findTimer(target, key, nullptr)) {
+        retireTimer(timer);
+        compactSoon();
+    }
+}
+
+void Scheduler::unschedule(SEL_SCHEDULE selector, const Ref* target) {
+    ENGINE_ASSERT_ENGINE_THREAD();
+    if (Timer* timer = findTimer(target, std::string(), selector)) {
+        retireTimer(timer);
+        compactSoon();
+    }
+}
+
+bool Scheduler::isScheduled(const std::string& key, const void* target) const {
+    return findTimer(target, key, nullptr) != nullptr;
+}
+
+bool Scheduler::isScheduled(SEL_SCHEDULE selector, const Ref* target) const {
+    return selector && findTimer(target, std::string(), selector) != nullptr;
+}
+
+void Scheduler::retireTimer(Timer* timer) {
+    timer->alive = false;
+    removeEntryOf(timer->target);
+    needsCompaction_ = true;
+}
+
+void Scheduler::scheduleUpdate(const void* target, int priority, bool paused,
+                               const std::function<void(float)>& update) {
+    ENGINE_ASSERT_ENGINE_THREAD();
+    if (!target || !update) {
+        logWarning("[scene] scheduleUpdate needs a target and a function");
+        return;
+    }
+    for (const auto& entry : updates_) {
+        if (entry->alive && entry->target == target) {
+            if (entry->priority == priority) {
+                return;
+            }
+            paused = entry->state->paused;
+            retireUpdate(entry.get());
+            break;
+        }
+    }
+    auto entry = std::make_unique<UpdateEntry>();
+    entry->target = target;
+    entry->priority = priority;
+    entry->callback = update;
+    entry->state = addEntryOf(target, paused);
+    auto at = std::upper_bound(updates_.begin(), updates_.end(), priority,
+                               [](int p, const std::unique_ptr<UpdateEntry>& e) { return p < e->priority; });
+    updates_.insert(at, std::move(entry));
+    compactSoon();
+}
+
+void Scheduler::unscheduleUpdate(const void* target) {
+    ENGINE_ASSERT_ENGINE_THREAD();
+    for (const auto& entry : updates_) {
+        if (entry->alive && entry->target == target) {
+            retireUpdate(entry.get());
+            break;
+        }
+    }
+    compactSoon();
+}
+
+bool Scheduler::isUpdateScheduled(const void* target) const {
+    return std::any_of(updates_.begin(), updates_.end(),
+                       [target](const auto& e) { return e->alive && e->target == target; });
+}
+
+void Scheduler::retireUpdate(UpdateEntry* entry) {
+    entry->alive = false;
+    removeEntryOf(entry->target);
+    needsCompaction_ = true;
+}
+
+void Scheduler::compactSoon() {
+    if (!updating_) {
+        compact();
+    }
+}
+
+void Scheduler::unscheduleAllForTarget(const void* target) {
+    ENGINE_ASSERT_ENGINE_THREAD();
+    for (const auto& timer : timers_) {
+        if (timer->alive && timer->target == target) {
+            timer->alive = false;
+        }
+    }
+    for (const auto& entry : updates_) {
+        if (entry->alive && entry->target == target) {
+            entry->alive = false;
+        }
+    }
+    targets_.erase(target);
+    needsCompaction_ = true;
+    compactSoon();
+}
+
+void Scheduler::unscheduleAll() {
+    ENGINE_ASSERT_ENGINE_THREAD();
+    for (const auto& timer : timers_) {
+        if (timer->alive) {
+            retireTimer(timer.get());
+        }
+    }
+    for (const auto& entry : updates_) {
+        if (entry->alive && entry->priority != PrioritySystem) {
+            retireUpdate(entry.get());
+        }
+    }
+    compactSoon();
+}
+
+void Scheduler::compact() {
+    timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [](const auto& t) { return !t->alive; }),
+                  timers_.end());
+    updates_.erase(std::remove_if(updates_.begin(), updates_.end(), [](const auto& e) { return !e->alive; }),
+                   updates_.end());
+    needsCompaction_ = false;
+}
+
+const Scheduler::TargetState* Scheduler::addEntryOf(const void* target, bool paused) {
+    auto [it, inserted] = targets_.try_emplace(target);
+    if (inserted) {
+        it->second.paused = paused;
+    }
+    ++it->second.entries;
+    return &it->second;
+}
+
+void Scheduler::removeEntryOf(const void* target) {
+    auto it = targets_.find(target);
+    if (it == targets_.end()) {
+        return;
+    }
+    if (it->second.entries > 0) {
+        --it->second.entries;
+    }
+    if (it->second.entries == 0 && !it->second.paused) {
+        targets_.erase(it);
+    }
+}
+
+void Scheduler::pauseTarget(const void* target) {
+    ENGINE_ASSERT_ENGINE_THREAD();
+    if (target) {
+        targets_[target].paused = true;
+    }
+}
+
+void Scheduler::resumeTarget(const void* target) {
+    ENGINE_ASSERT_ENGINE_THREAD();
+    auto it = targets_.find(target);
+    if (it == targets_.end()) {
+        return;
+    }
+    it->second.paused = false;
+    if (it->second.entries == 0) {
+        targets_.erase(it);
+    }
+}
+
+bool Scheduler::isTargetPaused(const void* target) const {
+    auto it = targets_.find(target);
+    return it != targets_.end() && it->second.paused;
+}
+
+void Scheduler::setTimeScale(float scale) {
+    timeScale_ = std::max(0.0f, scale);
+}
+
+void Scheduler::performFunctionInEngineThread(std::function<void()> function) {
+    if (!function) {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    queuedFunctions_.push_back(std::move(function));
+}
+
+void Scheduler::runFunctionsQueued() {
+    ENGINE_ASSERT_ENGINE_THREAD();
+    std::vector<std::function<void()>> running;
+    {
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        running.swap(queuedFunctions_);
+    }
+    for (auto& function : running) {
+        function();
+    }
+}
+
+} // namespace engine

@@ -1,1 +1,0 @@
-// Shared helpers for the tests; the headless harness lands here.
