@@ -1,0 +1,89 @@
+package com.pelorin.main;
+
+import com.pelorin.jvmtest.HostRecorder;
+
+public final class Pelorin {
+    private static final Pelorin INSTANCE = new Pelorin();
+
+    public static Object help() {
+        return INSTANCE;
+    }
+
+    public void setAllReady() {
+        HostRecorder.record("setAllReady");
+    }
+
+    public void startChangeTrain() {
+        HostRecorder.record("startChangeTrain");
+    }
+
+    public void startSetting() {
+        HostRecorder.record("startSetting");
+    }
+
+    public void onKeyBackPressed() {
+        HostRecorder.record("onKeyBackPressed");
+    }
+
+    public void stopCheckVoice() {
+        HostRecorder.record("stopCheckVoice");
+    }
+
+    public void prepareAmrStorage() {
+        HostRecorder.record("prepareAmrStorage");
+    }
+
+    public void uploadAfterSuccessPlay() {
+        HostRecorder.record("uploadAfterSuccessPlay");
+    }
+
+    public void startChannel(int channel) {
+        HostRecorder.record("startChannel", channel);
+    }
+
+    public void showLoadingAnimation(int show) {
+        HostRecorder.record("showLoadingAnimation", show);
+    }
+
+    public void setRankState(int channel) {
+        HostRecorder.record("setRankState", channel);
+    }
+
+    public void startBunchPlanting(int a, int b, int c, int d, int e, int f, String details) {
+        HostRecorder.record("startBunchPlanting", a, b, c, d, e, f, details);
+    }
+
+    public void startIntoStudy(int a, int b, int c, int d, int e, int f, String details) {
+        HostRecorder.record("startIntoStudy", a, b, c, d, e, f, details);
+    }
+
+    public void startToWeb(int page, String text) {
+        HostRecorder.record("startToWeb", page, text);
+    }
+
+    public void startCheckVoice(int mode, String text, String tips) {
+        HostRecorder.record("startCheckVoice", mode, text, tips);
+    }
+
+    public boolean startRecord(int mode, String first, String second) {
+        HostRecorder.record("startRecord", mode, first, second);
+        return mode == 1;
+    }
+
+    public boolean stopRecord(boolean flag) {
+        HostRecorder.record("stopRecord", flag);
+        return !flag;
+    }
+
+    public static String versionName() {
+        return "6.7.0";
+    }
+
+    public static void statisticsBaidu(String event, String label) {
+        HostRecorder.record("statisticsBaidu", event, label);
+    }
+
+    public static String[] getPathDirs(String folder) {
+        return new String[] {folder + "/a", "\u4e2d\u6587", "\ud83d\ude00"};
+    }
+}
