@@ -1,0 +1,62 @@
+// Splitting, replacing, UTF-8 walking and scrambling over arbitrary bytes: no crash, no endless loop, and the
+// properties every caller relies on.
+#include "app/ScrambleHelpers.h"
+#include "app/TextHelpers.h"
+#include "app/Utf8Helpers.h"
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/RefArray.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // The first byte chooses how much of the input is the separator; the rest is the text.
+    size_t separatorLength = size == 0 ? 0 : data[0] % 4;
+    const char* bytes = reinterpret_cast<const char*>(data);
+    std::string separator(bytes + (size ? 1 : 0), std::min(separatorLength, size ? size - 1 : 0));
+    std::string text(bytes + (size ? 1 : 0) + separator.size(), size - (size ? 1 : 0) - separator.size());
+
+    for (bool trim : {true, false}) {
+        for (const std::string& piece : splitComponents(text, separator, trim)) {
+            // Trimming may join bytes into a separator, so only untrimmed pieces are free of it.
+            if (piece.empty() || (!trim && !separator.empty() && piece.find(separator) != std::string::npos)) {
+                std::abort();
+            }
+        }
+    }
+    {
+        engine::PoolManager::ScopedPool pool;
+        if (componentsSeparatedByString(text, separator, true)->count() !=
+            splitComponents(text, separator, true).size()) {
+            std::abort();
+        }
+    }
+
+    std::string replaced = text;
+    string_replace(replaced, separator, separator + separator);
+
+    std::string joined;
+    for (const std::string& character : parseUTF8(text)) {
+        joined += character;
+    }
+    if (joined != text) {
+        std::abort();
+    }
+    cutUTF8(text, 10, 20, static_cast<int>(size));
+    cutUTF8(text, 7, static_cast<int>(size) / 2);
+    subUTF8(text, static_cast<int>(separatorLength), static_cast<int>(size % 17));
+    __toInt(text);
+
+    std::string scrambled = text;
+    EncodeString(scrambled);
+    DecodeString(scrambled);
+    if (scrambled != text) {
+        std::abort();
+    }
+    if (strSimpleDecrypt(strSimpleEncrypt(text, separator), separator) != text) {
+        std::abort();
+    }
+    return 0;
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "app/Utils.h"
+#include "app/pelStaticData.h"
+#include "engine/base/Log.h"
+#include "engine/base/WallClock.h"
+#include "engine/files/FileUtils.h"
+#include "engine/files/UserDefault.h"
+#include "host/RecordingHost.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace statetest {
+
+/// Local midnight of Wednesday 2026-12-23 at UTC+8.
+constexpr int64_t kWednesdayMidnight = 1797955200;
+constexpr int32_t kUtcOffset = 8 * 3600;
+
+/// A fresh writable folder, settings store, session state and host per test; the wall clock is fixed at
+/// kWednesdayMidnight (UTC+8) and warnings are collected.
+class AppStateFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "pelorin-state-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root_ = pattern + "/";
+        std::filesystem::create_directories(root_ + "writable");
+        std::filesystem::create_directories(root_ + "package");
+        resetSingletons();
+        engine::WallClock::setFixed(kWednesdayMidnight, kUtcOffset);
+        engine::setLogSink([this](engine::LogLevel level, const std::string& line) {
+            if (level >= engine::LogLevel::Warning) {
+                std::lock_guard<std::mutex> lock(logMutex_);
+                warnings_.push_back(line);
+            }
+        });
+        bridge_ = std::make_unique<host::ScopedBridge>(host_);
+        Utils* utils = Utils::GetInstance();
+        utils->downloadDir.clear();
+        utils->serverTimeOffset = 0;
+        utils->restInterval = 0;
+        utils->lastSignal = 0;
+        utils->initCurChannelId(0, 0);
+        utils->setSignalReceiver(nullptr);
+    }
+
+    void TearDown() override {
+        Utils::GetInstance()->setSignalReceiver(nullptr);
+        pelStaticData::setChannelPackageDownloader(nullptr);
+        bridge_.reset();
+        pelStaticData::destroyShareData();
+        engine::UserDefault::destroyInstance();
+        engine::FileUtils::destroyInstance();
+        engine::WallClock::clearFixed();
+        engine::setLogSink(nullptr);
+        std::filesystem::remove_all(root_);
+    }
+
+    /// Drops the session state, the settings store and the file utilities, as a new process would, keeping the
+    /// folders on disk.
+    void resetSingletons() {
+        pelStaticData::destroyShareData();
+        engine::UserDefault::destroyInstance();
+        engine::FileUtils::destroyInstance();
+        engine::FileUtils* files = engine::FileUtils::getInstance();
+        files->setWritablePath(writablePath());
+        files->setDefaultResourceRootPath(packagePath());
+    }
+
+    std::string writablePath() const { return root_ + "writable/"; }
+    std::string packagePath() const { return root_ + "package/"; }
+    std::string tempPath() const { return root_; }
+
+    std::vector<std::string> warnings() {
+        std::lock_guard<std::mutex> lock(logMutex_);
+        return warnings_;
+    }
+    void clearWarnings() {
+        std::lock_guard<std::mutex> lock(logMutex_);
+        warnings_.clear();
+    }
+
+    engine::UserDefault* store() { return engine::UserDefault::getInstance(); }
+
+    host::RecordingHost host_;
+
+private:
+    std::string root_;
+    std::unique_ptr<host::ScopedBridge> bridge_;
+    std::mutex logMutex_;
+    std::vector<std::string> warnings_;
+};
+
+} // namespace statetest
