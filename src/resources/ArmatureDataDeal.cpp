@@ -31,6 +31,17 @@ USE_INTERFACE_TYPE resolveType(USE_INTERFACE_TYPE type) {
     return type == INTERFACE_TYPE_CURRENT ? globalInterfaceType : type;
 }
 
+// Only the 1024- and 1080-wide layouts scale; the others keep configured values.
+float scaleForType(USE_INTERFACE_TYPE type, float value, float for1024, float for1080) {
+    if (type == INTERFACE_TYPE_1024) {
+        return value * for1024;
+    }
+    if (type == INTERFACE_TYPE_1080) {
+        return value * for1080;
+    }
+    return value;
+}
+
 engine::Size frameSize() {
     engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
     return view ? view->getFrameSize() : engine::Size();
@@ -197,43 +208,26 @@ float ArmatureDataDeal::transConfigPosX(float value, USE_INTERFACE_TYPE type) co
 }
 
 float ArmatureDataDeal::transConfigPosY(float value, USE_INTERFACE_TYPE type) const {
-    switch (resolveType(type)) {
-    case INTERFACE_TYPE_320:
-    case INTERFACE_TYPE_568:
+    USE_INTERFACE_TYPE t = resolveType(type);
+    if (t == INTERFACE_TYPE_320 || t == INTERFACE_TYPE_568) {
         return value + static_cast<float>(iphone5Span);
-    case INTERFACE_TYPE_1024:
-        return value * kScale1024;
-    case INTERFACE_TYPE_1080:
-        return value * kScale1080;
-    default:
-        return value;
     }
+    return scaleForType(t, value, kScale1024, kScale1080);
 }
 
 float ArmatureDataDeal::transConfigGl_Y(float value, USE_INTERFACE_TYPE type) const {
-    float height = engine::Director::getInstance()->getWinSize().height;
-    switch (resolveType(type)) {
-    case INTERFACE_TYPE_320:
-    case INTERFACE_TYPE_568:
+    USE_INTERFACE_TYPE t = resolveType(type);
+    if (t == INTERFACE_TYPE_320 || t == INTERFACE_TYPE_568) {
         return 480.0f - value + static_cast<float>(iphone5Span);
-    case INTERFACE_TYPE_1024:
-        return height - value * kScale1024;
-    case INTERFACE_TYPE_1080:
-        return height - value * kScale1080;
-    default:
-        return value;
     }
+    if (t == INTERFACE_TYPE_1024 || t == INTERFACE_TYPE_1080) {
+        return engine::Director::getInstance()->getWinSize().height - scaleForType(t, value, kScale1024, kScale1080);
+    }
+    return value;
 }
 
 float ArmatureDataDeal::transConfigScale(float value, USE_INTERFACE_TYPE type) const {
-    switch (resolveType(type)) {
-    case INTERFACE_TYPE_1024:
-        return value * kScale1024;
-    case INTERFACE_TYPE_1080:
-        return value * kScale1080;
-    default:
-        return value;
-    }
+    return scaleForType(resolveType(type), value, kScale1024, kScale1080);
 }
 
 float ArmatureDataDeal::transConfigNotMidPosX(float value, USE_INTERFACE_TYPE type) const {
@@ -241,14 +235,7 @@ float ArmatureDataDeal::transConfigNotMidPosX(float value, USE_INTERFACE_TYPE ty
 }
 
 float ArmatureDataDeal::transConverScale(float value, USE_INTERFACE_TYPE type) const {
-    switch (resolveType(type)) {
-    case INTERFACE_TYPE_1024:
-        return value * kConver1024;
-    case INTERFACE_TYPE_1080:
-        return value * kConver1080;
-    default:
-        return value;
-    }
+    return scaleForType(resolveType(type), value, kConver1024, kConver1080);
 }
 
 float ArmatureDataDeal::getUiScale(float value) const {

@@ -20,47 +20,47 @@ engine::Rect VisibleRect::getVisibleRect() {
     return visibleRect;
 }
 
+namespace {
+
+// A point of the visible rectangle given as fractions of its width and height.
+engine::Vec2 pointAt(const engine::Rect& rect, float fx, float fy) {
+    return {rect.origin.x + rect.size.width * fx, rect.origin.y + rect.size.height * fy};
+}
+
+} // namespace
+
 engine::Vec2 VisibleRect::left() {
-    lazyInit();
-    return {visibleRect.getMinX(), visibleRect.getMidY()};
+    return pointAt(getVisibleRect(), 0.0f, 0.5f);
 }
 
 engine::Vec2 VisibleRect::right() {
-    lazyInit();
-    return {visibleRect.getMaxX(), visibleRect.getMidY()};
+    return pointAt(getVisibleRect(), 1.0f, 0.5f);
 }
 
 engine::Vec2 VisibleRect::top() {
-    lazyInit();
-    return {visibleRect.getMidX(), visibleRect.getMaxY()};
+    return pointAt(getVisibleRect(), 0.5f, 1.0f);
 }
 
 engine::Vec2 VisibleRect::bottom() {
-    lazyInit();
-    return {visibleRect.getMidX(), visibleRect.getMinY()};
+    return pointAt(getVisibleRect(), 0.5f, 0.0f);
 }
 
 engine::Vec2 VisibleRect::center() {
-    lazyInit();
-    return {visibleRect.getMidX(), visibleRect.getMidY()};
+    return pointAt(getVisibleRect(), 0.5f, 0.5f);
 }
 
 engine::Vec2 VisibleRect::leftTop() {
-    lazyInit();
-    return {visibleRect.getMinX(), visibleRect.getMaxY()};
+    return pointAt(getVisibleRect(), 0.0f, 1.0f);
 }
 
 engine::Vec2 VisibleRect::rightTop() {
-    lazyInit();
-    return {visibleRect.getMaxX(), visibleRect.getMaxY()};
+    return pointAt(getVisibleRect(), 1.0f, 1.0f);
 }
 
 engine::Vec2 VisibleRect::leftBottom() {
-    lazyInit();
-    return {visibleRect.getMinX(), visibleRect.getMinY()};
+    return pointAt(getVisibleRect(), 0.0f, 0.0f);
 }
 
 engine::Vec2 VisibleRect::rightBottom() {
-    lazyInit();
-    return {visibleRect.getMaxX(), visibleRect.getMinY()};
+    return pointAt(getVisibleRect(), 1.0f, 0.0f);
 }
