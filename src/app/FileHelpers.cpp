@@ -4,6 +4,7 @@
 #include "engine/base/WallClock.h"
 #include "engine/files/FileUtils.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
 
 #include <cstdio>
 
@@ -54,4 +55,8 @@ void writeToFile(const std::string& text) {
         engine::logWarning("[app] cannot append to the debug log %s", path.c_str());
     }
     std::fclose(file);
+}
+
+bool isImgLicit(const std::string& path) {
+    return isImgLicit(path, engine::Director::getInstance()->getTextureCache());
 }

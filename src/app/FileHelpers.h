@@ -17,6 +17,8 @@ std::string GetFileData(const char* path);
 /// True when the picture file exists (through the search paths), is at most 1049599 bytes long and `cache` loads
 /// it; the texture stays cached. False for a null cache. Engine thread.
 bool isImgLicit(const std::string& path, engine::TextureCache* cache);
+/// The same with the director's texture cache.
+bool isImgLicit(const std::string& path);
 
 /// Where writeToFile appends: "kwLog.txt" directly in the writable folder.
 std::string getDebugLogPath();

@@ -6,6 +6,8 @@
 #include "engine/base/Log.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/GLView.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Scheduler.h"
@@ -49,7 +51,7 @@ void Director::destroyInstance() {
 
 Director::Director()
     : scheduler_(adopt(new Scheduler())), actionManager_(adopt(new ActionManager())),
-      eventDispatcher_(adopt(new EventDispatcher())) {
+      eventDispatcher_(adopt(new EventDispatcher())), textureCache_(TextureCache::create(scheduler_.get())) {
     ActionManager* actions = actionManager_.get();
     scheduler_->scheduleUpdate(actions, Scheduler::PrioritySystem, false, [actions](float dt) { actions->update(dt); });
 }
@@ -245,6 +247,7 @@ void Director::setContentScaleFactor(float scale) {
         return;
     }
     glView_->setContentScaleFactor(scale);
+    Texture2D::setContentScaleFactor(glView_->getContentScaleFactor());
 }
 
 float Director::getContentScaleFactor() const {

@@ -18,6 +18,7 @@ class GLView;
 class Renderer;
 class Scene;
 class Scheduler;
+class TextureCache;
 
 /// Owns the engine's scheduler, action manager and event dispatcher, runs the scene stack and steps frames.
 ///
@@ -39,6 +40,8 @@ public:
     Scheduler* getScheduler() const { return scheduler_.get(); }
     ActionManager* getActionManager() const { return actionManager_.get(); }
     EventDispatcher* getEventDispatcher() const { return eventDispatcher_.get(); }
+    /// The engine's texture cache; its asynchronous loads finish through this director's scheduler.
+    TextureCache* getTextureCache() const { return textureCache_.get(); }
 
     // --- scenes (each switch takes effect at the start of the next frame step) ---------------------------------
     /// Starts the first scene (retained). With a scene already running, acts as replaceScene.
@@ -80,7 +83,7 @@ public:
     /// The part of the design area that is on screen, and its bottom-left corner (policy-dependent).
     Size getVisibleSize() const;
     Vec2 getVisibleOrigin() const;
-    /// Pixels per point for textures; kept by the view (1 without a view).
+    /// Pixels per point for textures; kept by the view (1 without a view) and handed to Texture2D.
     void setContentScaleFactor(float scale);
     float getContentScaleFactor() const;
     /// Retained; null detaches. With a renderer, each frame is framed by beginFrame(getProjection()) / endFrame.
@@ -103,6 +106,7 @@ private:
     RefPtr<Scheduler> scheduler_;
     RefPtr<ActionManager> actionManager_;
     RefPtr<EventDispatcher> eventDispatcher_;
+    RefPtr<TextureCache> textureCache_;
     RefPtr<GLView> glView_;
     RefPtr<Renderer> renderer_;
 
