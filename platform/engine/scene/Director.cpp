@@ -19,8 +19,10 @@ namespace engine {
 namespace {
 
 std::unique_ptr<Director>& instance() {
-    static std::unique_ptr<Director> director;
-    return director;
+    // Never destroyed by static teardown: a host may exit the process from a thread that is not the engine's,
+    // and the scene graph must not be torn down there. destroyInstance is the only teardown.
+    static auto* director = new std::unique_ptr<Director>();
+    return *director;
 }
 
 // Adopts the creation reference of a `new`ed engine object.

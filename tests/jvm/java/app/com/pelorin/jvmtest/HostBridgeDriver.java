@@ -38,7 +38,7 @@ public final class HostBridgeDriver {
             "getSoundDuration=200", "getCurrentPosition=250", "setCurrentTime=true", "getVolume=0.5",
             "setVolume=false"), Arrays.asList(results));
         expect("calls the host received", List.of(
-            "startRecord(1, a, b)", "stopRecord(true)", "setCurrentTime(k1, 10)", "setVolume(k1, 1.5)",
+            "startRecord(1, a, b)", "stopRecord(true)", "getSdcardPath()", "setCurrentTime(k1, 10)", "setVolume(k1, 1.5)",
             "sendRequestCommand(7, {\"a\":1}, key7)", "nativeReqCommand(/course/list, uid=1, k)",
             "startDownloadFile(http://x/a.zip, menuinfo, /d, key)", "refreshUserCoinExp()", "playMusic(s.mp3)",
             "statisticsEvent(ev)", "setAllReady()", "startChangeTrain()", "startSetting()", "onKeyBackPressed()",
@@ -61,8 +61,18 @@ public final class HostBridgeDriver {
             "attachedBefore=false", "getUserId=1234567890123", "getPathDirs=[/n/a|\u4e2d\u6587|\ud83d\ude00]",
             "getVolume=0.5", "getSdcardPath=/sdcard/pelorin", "plainFindClass=missing", "ztoper=" + TEXT),
             Arrays.asList(callFromNativeThread()));
-        boolean attachedLeft = Thread.getAllStackTraces().keySet().stream()
-            .anyMatch(t -> t.getName().equals("pelorin-native"));
+        // A detached thread leaves the JVM's thread list shortly after the native join returns; wait for it to
+        // terminate (bounded) instead of racing it.
+        Thread leftover = Thread.getAllStackTraces().keySet().stream()
+            .filter(t -> t.getName().equals("pelorin-native")).findFirst().orElse(null);
+        if (leftover != null) {
+            try {
+                leftover.join(10_000);
+            } catch (InterruptedException e) {
+                Thread.currentThread().interrupt();
+            }
+        }
+        boolean attachedLeft = leftover != null && leftover.isAlive();
         check("the native thread is detached when it ends", !attachedLeft, "a pelorin-native thread is alive");
 
         System.out.println(failures == 0 ? "all JVM host bridge checks passed" : failures + " checks failed");

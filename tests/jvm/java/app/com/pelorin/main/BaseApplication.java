@@ -6,6 +6,7 @@ public final class BaseApplication {
     private BaseApplication() {}
 
     public static String getSdcardPath() {
+        HostRecorder.record("getSdcardPath");
         return "/sdcard/pelorin";
     }
 

@@ -8,7 +8,8 @@ import java.net.URLClassLoader;
 /**
  * Loads the host classes and the driver through a class loader of their own, as an Android app's classes are:
  * the system class loader (which a native thread's FindClass uses) cannot see them.
- * Arguments: the folder of the app classes, the native test library.
+ * Arguments: the folder of the app classes, the driver class (with a static {@code int run(String library)}
+ * answering its failure count), the native library.
  */
 public final class Launcher {
     private Launcher() {}
@@ -16,9 +17,9 @@ public final class Launcher {
     public static void main(String[] args) throws Exception {
         URL[] urls = {new File(args[0]).toURI().toURL()};
         try (URLClassLoader loader = new URLClassLoader(urls, ClassLoader.getPlatformClassLoader())) {
-            Class<?> driver = Class.forName("com.pelorin.jvmtest.HostBridgeDriver", true, loader);
+            Class<?> driver = Class.forName(args[1], true, loader);
             Method run = driver.getMethod("run", String.class);
-            int failures = (Integer) run.invoke(null, args[1]);
+            int failures = (Integer) run.invoke(null, args[2]);
             System.exit(failures == 0 ? 0 : 1);
         }
     }
