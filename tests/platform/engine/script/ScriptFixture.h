@@ -1,0 +1,88 @@
+#pragma once
+
+#include "engine/base/Log.h"
+#include "engine/files/FileUtils.h"
+#include "engine/script/ScriptEngine.h"
+#include "support/HeadlessDirector.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace script_test {
+
+/// A fresh director, script engine and package root for each test, with every log line recorded.
+class ScriptFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        root_ = std::filesystem::absolute("script_test_tmp") /
+                (std::string(info->test_suite_name()) + "." + info->name() + "." + std::to_string(::getpid()));
+        std::filesystem::remove_all(root_);
+        std::filesystem::create_directories(root_);
+        engine::FileUtils::destroyInstance();
+        engine::FileUtils::getInstance()->setDefaultResourceRootPath(root_.string() + "/");
+        engine::setLogSink([this](engine::LogLevel, const std::string& line) { logs_.push_back(line); });
+        engine::ScriptEngine::destroyInstance();
+        lua_ = engine::ScriptEngine::getInstance();
+    }
+
+    void TearDown() override {
+        engine::ScriptEngine::destroyInstance(); // before the director: releasing objects may reach it
+        engine::setLogSink(nullptr);
+        engine::FileUtils::destroyInstance();
+        std::filesystem::remove_all(root_);
+        std::error_code stillInUse;
+        std::filesystem::remove(root_.parent_path(), stillInUse);
+    }
+
+    lua_State* state() const { return lua_->getLuaState(); }
+
+    /// Runs `code`, failing the test when it does not run.
+    void run(const std::string& code) { ASSERT_TRUE(lua_->executeString(code, "test")) << code; }
+
+    /// The value of a Lua expression as text (tostring), evaluated outside the engine's entry points.
+    std::string eval(const std::string& expression) {
+        int top = lua_gettop(state());
+        std::string result = "<error>";
+        if (luaL_loadstring(state(), ("return tostring(" + expression + ")").c_str()) == LUA_OK &&
+            lua_pcall(state(), 0, 1, 0) == LUA_OK) {
+            result = lua_tostring(state(), -1);
+        }
+        lua_settop(state(), top);
+        return result;
+    }
+
+    int globalInt(const char* name) {
+        lua_getglobal(state(), name);
+        auto value = static_cast<int>(lua_tointeger(state(), -1));
+        lua_pop(state(), 1);
+        return value;
+    }
+
+    bool logged(const std::string& part) const {
+        for (const std::string& line : logs_) {
+            if (line.find(part) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void put(const std::string& relativePath, const std::string& content) {
+        std::filesystem::path path = root_ / relativePath;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << content;
+    }
+
+    testing_support::HeadlessDirector director_;
+    engine::ScriptEngine* lua_ = nullptr;
+    std::vector<std::string> logs_;
+    std::filesystem::path root_;
+};
+
+} // namespace script_test
