@@ -1,0 +1,639 @@
+#include "app/DataClond.h"
+
+#include "app/JsonRead.h"
+#include "app/Utils.h"
+#include "engine/base/EngineThread.h"
+#include "engine/base/Log.h"
+#include "engine/base/WallClock.h"
+#include "engine/files/FileUtils.h"
+#include "engine/network/HttpClient.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scheduler.h"
+#include "resources/ArmatureDataDeal.h"
+
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <algorithm>
+
+namespace {
+
+DataClond* sharedInstance = nullptr;
+
+const char* const kLoopKey = "dataClondLoop";
+const char* const kKeepKey = "KeepDataDeal";
+const char* const kRetryKey = "uploadRetry";
+
+DataClond::FileChangeObserver& fileChangeObserver() {
+    static DataClond::FileChangeObserver observer;
+    return observer;
+}
+
+engine::FileUtils* files() {
+    return engine::FileUtils::getInstance();
+}
+
+void notifyChange(const std::string& path) {
+    if (fileChangeObserver()) {
+        fileChangeObserver()(path);
+    }
+}
+
+/// The sandbox root the host gives; the writable folder when the host has none.
+std::string clondRoot() {
+    std::string root = ArmatureDataDeal::sharedDataDeal()->getRealOnlyPathByRelPath("", PATH_SANDBOX_ONLY);
+    if (root.empty() || !files()->isAbsolutePath(root)) {
+        engine::logInfo("[stats] the host gives no sandbox folder; keeping statistics in the writable folder");
+        root = files()->getWritablePath();
+    }
+    if (root.back() != '/') {
+        root.push_back('/');
+    }
+    return root + "clond/";
+}
+
+} // namespace
+
+// --- lifetime ---------------------------------------------------------------------------------------------------
+
+DataClond* DataClond::shareMgr() {
+    ENGINE_ASSERT_ENGINE_THREAD();
+    if (sharedInstance == nullptr) {
+        sharedInstance = new DataClond();
+    }
+    return sharedInstance;
+}
+
+void DataClond::destroyDataClond() {
+    if (sharedInstance != nullptr) {
+        DataClond* instance = sharedInstance;
+        sharedInstance = nullptr;
+        instance->release();
+    }
+}
+
+void DataClond::setFileChangeObserver(FileChangeObserver observer) {
+    fileChangeObserver() = std::move(observer);
+}
+
+DataClond::DataClond() : scheduler(engine::Director::getInstance()->getScheduler()) {
+    clondPath = clondRoot();
+    if (!files()->isDirectoryExist(clondPath)) {
+        files()->createDirectory(clondPath + "temp/");
+    }
+    Utils* utils = Utils::GetInstance();
+    udid = utils->getCurUdid();
+    deviceId = utils->getCurDeviceId();
+    version = utils->getPELVersion();
+    uid = utils->getCurUid();
+    st = et = engine::WallClock::now();
+
+    const std::string keepFolder = clondPath + "keep/";
+    if (!files()->isDirectoryExist(keepFolder)) {
+        files()->createDirectory(keepFolder);
+    }
+    keepFilesToLoad = files()->listFilesInPackage(keepFolder);
+    scheduler->schedule([this](float dt) { KeepDataDeal(dt); }, this, kKeepInterval, false, kKeepKey);
+    KeepDataDeal(0);
+}
+
+DataClond::~DataClond() {
+    scheduler->unscheduleAllForTarget(this);
+}
+
+// --- files ------------------------------------------------------------------------------------------------------
+
+bool DataClond::readFile(const std::string& path, std::string& out) const {
+    if (!files()->isFileExistRaw(path)) {
+        return false;
+    }
+    out = files()->getStringFromFile(path);
+    return true;
+}
+
+bool DataClond::writeFile(const std::string& path, const std::string& bytes) const {
+    if (!files()->writeStringToFile(bytes, path)) {
+        return false;
+    }
+    notifyChange(path);
+    return true;
+}
+
+void DataClond::removeFile(const std::string& path) const {
+    if (files()->removeFile(path)) {
+        notifyChange(path);
+    }
+}
+
+// --- session and events -----------------------------------------------------------------------------------------
+
+DataClondSession DataClond::currentSession() const {
+    DataClondSession session;
+    session.version = version;
+    session.udid = udid;
+    session.deviceId = deviceId;
+    session.uid = uid;
+    session.st = st;
+    session.et = et;
+    session.event = curEvent;
+    return session;
+}
+
+void DataClond::saveTempInfo() {
+    if (!recording) {
+        return;
+    }
+    const int64_t hostUid = Utils::GetInstance()->getCurUid();
+    if (hostUid > 0 && hostUid != uid) {
+        uid = hostUid;
+    }
+    std::string bytes = writeTempRecord(currentSession());
+    scrambleWithKeyA(bytes);
+    writeFile(tempFilePath(), bytes);
+}
+
+// The list is rewritten whole (atomically) rather than appended to, so a kill never leaves half a record.
+void DataClond::appendToList(DataClondItem event) {
+    if (event.st <= 0) {
+        return;
+    }
+    if (!recording) {
+        unsavedEvents.push_back(std::move(event));
+        return;
+    }
+    std::string list;
+    readFile(listFilePath(), list);
+    if (!list.empty() && list.back() != '\n') {
+        list.push_back('\n');
+    }
+    list += storedEventLine(event);
+    writeFile(listFilePath(), list);
+}
+
+void DataClond::beginEvent(int32_t tid, const std::string& pid, int64_t vt) {
+    ENGINE_ASSERT_ENGINE_THREAD();
+    if (curEvent.st > 0) {
+        endEvent();
+    }
+    curEvent = DataClondItem();
+    curEvent.tid = tid;
+    curEvent.pid = pid;
+    curEvent.vt = vt;
+    curEvent.st = engine::WallClock::now();
+    curEvent.serial = nextSerial++;
+    saveTempInfo();
+}
+
+int64_t DataClond::endEvent() {
+    if (curEvent.st <= 0) {
+        return 0;
+    }
+    const int64_t now = engine::WallClock::now();
+    et = curEvent.et = now;
+    const int64_t start = curEvent.st;
+    // The finished record goes to the list before the temp file forgets the open event: a kill in between leaves
+    // both, and the serial lets the packing tell they are the same event.
+    appendToList(curEvent);
+    curEvent = DataClondItem();
+    saveTempInfo();
+    return now - start;
+}
+
+void DataClond::addOneControlToEvent(const std::string& pt, const std::string& pid, int32_t pr, int32_t wt, int32_t st,
+                                     int32_t kt) {
+    if (curEvent.st <= 0) {
+        engine::logDebug("[stats] control %s outside an event ignored", pid.c_str());
+        return;
+    }
+    DataItemOneCon control;
+    control.pt = pt;
+    control.pid = pid;
+    control.pr = pr;
+    control.wt = wt;
+    control.st = st;
+    control.kt = kt;
+    curEvent.controlList.push_back(std::move(control));
+    saveTempInfo();
+}
+
+void DataClond::clearBeginEventData() {
+    curEvent = DataClondItem();
+    saveTempInfo();
+}
+
+void DataClond::dataClondLoop(float) {
+    if (inBackground) {
+        return;
+    }
+    et = engine::WallClock::now();
+    saveTempInfo();
+}
+
+void DataClond::scheduleLoop() {
+    scheduler->schedule([this](float dt) { dataClondLoop(dt); }, this, kLoopInterval, false, kLoopKey);
+}
+
+void DataClond::enterBackGround() {
+    dataClondLoop(0);
+    inBackground = true;
+}
+
+void DataClond::enterForeground() {
+    inBackground = false;
+    if (recording) {
+        scheduleLoop();
+    }
+}
+
+// --- start of a run ---------------------------------------------------------------------------------------------
+
+bool DataClond::packPreviousRun() {
+    std::string temp;
+    if (!readFile(tempFilePath(), temp)) {
+        // A list without its temp file was packed by a run killed before it could remove the list.
+        removeFile(listFilePath());
+        return true;
+    }
+    scrambleWithKeyA(temp);
+    DataClondSession old;
+    if (!readTempRecord(temp, old)) {
+        engine::logWarning("[stats] unreadable %s removed with its event list", tempFilePath().c_str());
+        removeFile(tempFilePath());
+        removeFile(listFilePath());
+        return true;
+    }
+    std::string list;
+    readFile(listFilePath(), list);
+    size_t skipped = 0;
+    std::vector<DataClondItem> events = readEventList(list, &skipped);
+    if (skipped > 0) {
+        engine::logWarning("[stats] %zu unreadable event records skipped in %s", skipped, listFilePath().c_str());
+    }
+    DataClondItem& open = old.event;
+    const bool alreadyListed =
+        open.serial > 0 &&
+        std::any_of(events.begin(), events.end(), [&](const DataClondItem& e) { return e.serial == open.serial; });
+    if (open.st > 0 && !alreadyListed) {
+        open.et = old.et > open.st ? old.et : open.st + kOrphanEventLength;
+        events.push_back(open);
+    }
+    std::string upload = writeUploadArray(old, events);
+    scrambleWithKeyB(upload);
+    // Same name and bytes if a kill makes the next start pack the same files again. The temp file goes before the
+    // list: a list left alone is known to be packed already.
+    if (!writeFile(clondPath + uploadFileName(old.st), upload)) {
+        return false;
+    }
+    removeFile(tempFilePath());
+    removeFile(listFilePath());
+    return true;
+}
+
+void DataClond::startRecode() {
+    ENGINE_ASSERT_ENGINE_THREAD();
+    st = et = engine::WallClock::now();
+    scheduler->unschedule(kRetryKey, this);
+    uploadRetryCount = 0;
+
+    const bool wasRecording = recording;
+    if (!packPreviousRun()) {
+        // Recording over the unpacked files would lose them; they wait for a later start.
+        engine::logWarning("[stats] cannot pack the previous run in %s; this run is not recorded", clondPath.c_str());
+        recording = false;
+        return;
+    }
+    if (wasRecording) {
+        // The open event was on disk and has just been packed with the session.
+        curEvent = DataClondItem();
+    }
+    // An upload file waiting under this second's name belongs to an earlier session.
+    while (files()->isFileExistRaw(clondPath + uploadFileName(st))) {
+        et = ++st;
+    }
+    recording = true;
+    inBackground = false;
+    for (DataClondItem& event : unsavedEvents) {
+        appendToList(std::move(event));
+    }
+    unsavedEvents.clear();
+    saveTempInfo();
+    scheduleLoop();
+    startUploadInfo();
+}
+
+// --- upload -----------------------------------------------------------------------------------------------------
+
+void DataClond::startUploadInfo() {
+    if (getDataClondSettings().serverBaseUrl.empty()) {
+        engine::logInfo("[stats] no statistics server set; upload files stay in %s", clondPath.c_str());
+        return;
+    }
+    for (const std::string& name : files()->listFilesInPackage(clondPath)) {
+        if (name.find(".lt") != std::string::npos &&
+            std::find(pendingUploads.begin(), pendingUploads.end(), name) == pendingUploads.end()) {
+            pendingUploads.push_back(name);
+        }
+    }
+    CheckUploadData();
+}
+
+void DataClond::CheckUploadData() {
+    if (uploadOnWire || scheduler->isScheduled(kRetryKey, this)) {
+        return;
+    }
+    while (!pendingUploads.empty()) {
+        const std::string name = pendingUploads.front();
+        const std::string path = clondPath + name;
+        std::string bytes;
+        if (!readFile(path, bytes)) {
+            pendingUploads.erase(pendingUploads.begin());
+            continue;
+        }
+        std::string plain = bytes;
+        scrambleWithKeyB(plain);
+        if (!isUploadArray(plain)) {
+            engine::logWarning("[stats] unreadable upload file %s removed", path.c_str());
+            removeFile(path);
+            pendingUploads.erase(pendingUploads.begin());
+            continue;
+        }
+        sendUpload(name, bytes);
+        return;
+    }
+}
+
+void DataClond::sendUpload(const std::string& name, const std::string& bytes) {
+    engine::HttpRequest request;
+    request.url = getDataClondSettings().serverBaseUrl + kLogEndpoint;
+    request.method = engine::HttpRequest::Method::Post;
+    request.headers = {kContentTypeHeader};
+    request.setBody(bytes);
+    request.tag = name;
+    std::weak_ptr<bool> living = alive;
+    request.callback = [this, living, name](const engine::HttpResponse& response) {
+        if (!living.expired()) {
+            onUploadDone(name, response.succeeded);
+        }
+    };
+    uploadOnWire = true;
+    engine::HttpClient::getInstance()->send(std::move(request));
+}
+
+void DataClond::onUploadDone(const std::string& name, bool succeeded) {
+    uploadOnWire = false;
+    if (succeeded) {
+        removeFile(clondPath + name);
+        pendingUploads.erase(std::remove(pendingUploads.begin(), pendingUploads.end(), name), pendingUploads.end());
+        uploadRetryCount = 0;
+        CheckUploadData();
+        return;
+    }
+    if (uploadRetryCount >= kMaxUploadRetries) {
+        engine::logWarning("[stats] upload of %s failed %d times; it waits for the next start", name.c_str(),
+                           uploadRetryCount + 1);
+        return;
+    }
+    ++uploadRetryCount;
+    engine::logInfo("[stats] upload of %s failed; retry %d in %.0f s", name.c_str(), uploadRetryCount,
+                    uploadRetryCount * kRetryStep);
+    scheduler->schedule([this](float) { CheckUploadData(); }, this, uploadRetryCount * kRetryStep, 0, 0.0f, false,
+                        kRetryKey);
+}
+
+// --- reliable request -------------------------------------------------------------------------------------------
+
+std::string DataClond::requestBody(const std::string& data, int32_t id) const {
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    writer.StartObject();
+    writer.Key("h");
+    writer.StartArray();
+    writer.String(udid.data(), static_cast<rapidjson::SizeType>(udid.size()));
+    writer.String(deviceId.data(), static_cast<rapidjson::SizeType>(deviceId.size()));
+    writer.Int64(uid);
+    writer.String(version.data(), static_cast<rapidjson::SizeType>(version.size()));
+    writer.Int(1);
+    writer.Int64(engine::WallClock::now());
+    writer.EndArray();
+    writer.Key("n");
+    writer.String(data.data(), static_cast<rapidjson::SizeType>(data.size()));
+    writer.Key("av");
+    writer.Int(id);
+    writer.EndObject();
+    std::string body(buffer.GetString(), buffer.GetSize());
+    scrambleWithKeyB(body);
+    return body;
+}
+
+std::string DataClond::requestTag(const DataCloudNormalInfo& entry, bool keep) {
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    writer.StartObject();
+    if (keep) {
+        writer.Key("keep");
+        writer.Bool(true);
+    }
+    writer.Key("if");
+    writer.String(entry.info.data(), static_cast<rapidjson::SizeType>(entry.info.size()));
+    writer.Key("url");
+    writer.String(entry.url.data(), static_cast<rapidjson::SizeType>(entry.url.size()));
+    if (!entry.key.empty()) {
+        writer.Key("key");
+        writer.String(entry.key.data(), static_cast<rapidjson::SizeType>(entry.key.size()));
+    }
+    writer.Key("id");
+    writer.Int(entry.id);
+    writer.Key("cnt");
+    writer.Int(entry.cnt);
+    writer.EndObject();
+    return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+void DataClond::uploadData(const std::string& data, const std::string& url, int32_t id, bool keep,
+                           const std::string& key, int32_t cnt) {
+    ENGINE_ASSERT_ENGINE_THREAD();
+    if (url.empty()) {
+        return;
+    }
+    DataCloudNormalInfo entry;
+    entry.info = data;
+    entry.url = url;
+    entry.key = key;
+    entry.id = id;
+    entry.cnt = cnt;
+    if (keep) {
+        addKeepInfo(entry);
+    }
+    sendRequest(entry, keep);
+}
+
+void DataClond::sendRequest(const DataCloudNormalInfo& entry, bool keep) {
+    engine::HttpRequest request;
+    request.url = entry.url;
+    request.method = engine::HttpRequest::Method::Post;
+    request.headers = {kContentTypeHeader};
+    request.setBody(requestBody(entry.info, entry.id));
+    request.tag = requestTag(entry, keep);
+    std::weak_ptr<bool> living = alive;
+    request.callback = [this, living](const engine::HttpResponse& response) {
+        if (!living.expired()) {
+            onRequestDone(response);
+        }
+    };
+    requestInFlight = true;
+    engine::HttpClient::getInstance()->send(std::move(request));
+}
+
+void DataClond::onRequestDone(const engine::HttpResponse& response) {
+    // A callback may destroy the collector; it lives until this completion returns.
+    engine::RefPtr<DataClond> self(this);
+    rapidjson::Document tag;
+    const bool tagRead = parseJsonObject(tag, response.tag);
+    DataCloudNormalInfo entry;
+    bool kept = false;
+    if (tagRead) {
+        readJsonString(tag, "if", entry.info);
+        readJsonString(tag, "url", entry.url);
+        readJsonString(tag, "key", entry.key);
+        readJsonInt(tag, "id", entry.id);
+        const rapidjson::Value* keep = jsonMember(tag, "keep");
+        kept = keep != nullptr && keep->IsTrue();
+    }
+    if (response.succeeded && kept) {
+        removeKeepInfo(entry);
+    }
+    if (tagRead && jsonMember(tag, "url") != nullptr) {
+        const std::string answer = response.succeeded ? response.bodyText() : std::string();
+        const auto callbacks = receiveCallbacks; // callbacks may register or remove others
+        for (const auto& owner : callbacks) {
+            owner.second(entry.id, entry.key, entry.url, answer, response.succeeded);
+        }
+    }
+    requestInFlight = false;
+}
+
+void DataClond::addReceiveDataCallBack(ReceiveDataCallBack callback, const void* owner) {
+    receiveCallbacks[owner] = std::move(callback);
+}
+
+void DataClond::removeReceiveDataCallBack(const void* owner) {
+    receiveCallbacks.erase(owner);
+}
+
+void DataClond::removeAllReiceveDataCallBack() {
+    receiveCallbacks.clear();
+}
+
+void DataClond::startUploadPopPaoPao(int32_t value, const std::string& text) {
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    writer.StartArray();
+    writer.Int(value);
+    writer.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
+    writer.EndArray();
+    const std::string base = getDataClondSettings().serverBaseUrl;
+    if (base.empty()) {
+        engine::logInfo("[stats] no statistics server set; bubble %d not sent", value);
+        return;
+    }
+    uploadData(std::string(buffer.GetString(), buffer.GetSize()), base + kBubbleEndpoint, 1, false, "", 5);
+}
+
+// --- keep files -------------------------------------------------------------------------------------------------
+
+std::vector<DataCloudNormalInfo>& DataClond::keepListOf(const std::string& key) {
+    auto found = keepMap.find(key);
+    if (found != keepMap.end()) {
+        return found->second;
+    }
+    std::vector<DataCloudNormalInfo>& list = keepMap[key];
+    std::string bytes;
+    if (readFile(keepFilePath(key), bytes)) {
+        scrambleWithKeyA(bytes);
+        if (!readKeepList(bytes, list)) {
+            engine::logWarning("[stats] unreadable keep file %s removed", keepFilePath(key).c_str());
+            removeFile(keepFilePath(key));
+        }
+    }
+    return list;
+}
+
+void DataClond::writeKeepFile(const std::string& key) {
+    auto found = keepMap.find(key);
+    if (found == keepMap.end() || found->second.empty()) {
+        keepMap.erase(key);
+        removeFile(keepFilePath(key));
+        return;
+    }
+    std::string bytes = writeKeepList(found->second);
+    scrambleWithKeyA(bytes);
+    writeFile(keepFilePath(key), bytes);
+}
+
+void DataClond::addKeepInfo(const DataCloudNormalInfo& entry) {
+    if (!isSafeKeepKey(entry.key)) {
+        engine::logWarning("[stats] request to %s not kept: key \"%s\" cannot name a keep file", entry.url.c_str(),
+                           entry.key.c_str());
+        return;
+    }
+    std::vector<DataCloudNormalInfo>& list = keepListOf(entry.key);
+    list.push_back(entry);
+    while (!list.empty() && static_cast<int64_t>(list.size()) > entry.cnt) {
+        list.erase(list.begin());
+    }
+    writeKeepFile(entry.key);
+}
+
+// The accepted request is removed, not simply the newest entry: a newer request kept while this one was on the
+// wire must stay, and one already dropped by the entry limit removes nothing.
+void DataClond::removeKeepInfo(const DataCloudNormalInfo& entry) {
+    if (!isSafeKeepKey(entry.key)) {
+        return;
+    }
+    std::vector<DataCloudNormalInfo>& list = keepListOf(entry.key);
+    auto found = std::find(list.rbegin(), list.rend(), entry);
+    if (found == list.rend()) {
+        if (list.empty()) {
+            keepMap.erase(entry.key);
+        }
+        return;
+    }
+    list.erase(std::next(found).base());
+    writeKeepFile(entry.key);
+}
+
+void DataClond::KeepDataDeal(float) {
+    if (keepFilesToLoad.empty() && keepMap.empty()) {
+        return;
+    }
+    if (!keepFilesToLoad.empty()) {
+        const std::string path = keepFilePath(keepFilesToLoad.back());
+        keepFilesToLoad.pop_back();
+        std::string bytes;
+        if (readFile(path, bytes)) {
+            scrambleWithKeyA(bytes);
+            std::vector<DataCloudNormalInfo> entries;
+            if (!readKeepList(bytes, entries)) {
+                engine::logWarning("[stats] unreadable keep file %s removed", path.c_str());
+                removeFile(path);
+            } else if (!entries.empty() && !isSafeKeepKey(entries.front().key)) {
+                engine::logWarning("[stats] keep file %s names no usable key; ignored", path.c_str());
+            } else if (!entries.empty()) {
+                const std::string key = entries.front().key;
+                for (DataCloudNormalInfo& entry : entries) {
+                    entry.key = key; // the whole file is one key's list
+                }
+                keepMap[key] = std::move(entries);
+            }
+        }
+    }
+    if (requestInFlight) {
+        return;
+    }
+    for (const auto& keyed : keepMap) {
+        if (!keyed.second.empty()) {
+            sendRequest(keyed.second.back(), true);
+            return;
+        }
+    }
+}

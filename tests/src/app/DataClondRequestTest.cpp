@@ -1,0 +1,208 @@
+#include "DataClondFixture.h"
+
+#include <rapidjson/document.h>
+
+#include <filesystem>
+
+namespace statstest {
+namespace {
+
+using Mode = testing_support::LoopbackHttpServer::Mode;
+
+struct Received {
+    const void* owner;
+    int32_t id;
+    std::string key;
+    std::string url;
+    std::string answer;
+    bool success;
+};
+
+class DataClondRequestTest : public DataClondFixture {
+protected:
+    void SetUp() override {
+        DataClondFixture::SetUp();
+        server_.setAnswerBody("pong");
+        url_ = server_.baseUrl() + "/api/report";
+    }
+
+    DataClond::ReceiveDataCallBack recorder(const void* owner) {
+        return [this, owner](int32_t id, const std::string& key, const std::string& url, const std::string& answer,
+                             bool success) {
+            received_.push_back({owner, id, key, url, answer, success});
+            return true;
+        };
+    }
+
+    std::vector<DataCloudNormalInfo> keepFile(const std::string& key) {
+        std::vector<DataCloudNormalInfo> entries;
+        EXPECT_TRUE(readKeepList(scrambledA(readBytes(clond() + "keep/" + key)), entries));
+        return entries;
+    }
+
+    /// The request body unscrambled and parsed.
+    static rapidjson::Document body(const testing_support::LoopbackHttpServer::Request& request) {
+        rapidjson::Document doc;
+        doc.Parse(scrambledB(request.body).c_str());
+        return doc;
+    }
+
+    std::string url_;
+    std::vector<Received> received_;
+};
+
+TEST_F(DataClondRequestTest, ARequestCarriesTheIdentityAndReachesEveryCallbackInOwnerOrder) {
+    DataClond* stats = DataClond::shareMgr();
+    const int owners[3] = {};
+    stats->addReceiveDataCallBack(recorder(&owners[1]), &owners[1]);
+    stats->addReceiveDataCallBack(
+        [](int32_t, const std::string&, const std::string&, const std::string&, bool) { return false; }, &owners[0]);
+    stats->addReceiveDataCallBack(recorder(&owners[0]), &owners[0]); // replaces
+    stats->addReceiveDataCallBack(recorder(&owners[2]), &owners[2]);
+    stats->removeReceiveDataCallBack(&owners[2]);
+
+    stats->uploadData("", "", 1, true, "k", 1); // no URL: nothing
+    stats->uploadData("{\"x\":1}", url_, 12, false, "", 3);
+    EXPECT_TRUE(stats->isRequestInFlight());
+    ASSERT_TRUE(waitForHttp());
+    EXPECT_FALSE(stats->isRequestInFlight());
+
+    const auto requests = server_.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].path, "/api/report");
+    EXPECT_EQ(scrambledB(requests[0].body), R"({"h":["udid-1","dev-1",42,"7.1.0",1,1000],"n":"{\"x\":1}","av":12})");
+    ASSERT_EQ(received_.size(), 2u);
+    EXPECT_EQ(received_[0].owner, &owners[0]);
+    EXPECT_EQ(received_[1].owner, &owners[1]);
+    EXPECT_EQ(received_[0].id, 12);
+    EXPECT_EQ(received_[0].key, "");
+    EXPECT_EQ(received_[0].url, url_);
+    EXPECT_EQ(received_[0].answer, "pong");
+    EXPECT_TRUE(received_[0].success);
+    EXPECT_TRUE(stats->getKeepMap().empty());
+
+    received_.clear();
+    server_.setMode(Mode::Error);
+    stats->removeAllReiceveDataCallBack();
+    stats->addReceiveDataCallBack(recorder(&owners[0]), &owners[0]);
+    stats->uploadData("y", url_, 13, false, "", 3);
+    ASSERT_TRUE(waitForHttp());
+    ASSERT_EQ(received_.size(), 1u);
+    EXPECT_EQ(received_[0].answer, "");
+    EXPECT_FALSE(received_[0].success);
+}
+
+TEST_F(DataClondRequestTest, WithCntOneTwoKeptRequestsLeaveOneEntryUntilTheResendIsAccepted) {
+    server_.setMode(Mode::Error);
+    DataClond* stats = DataClond::shareMgr();
+    stats->uploadData("first", url_, 1, true, "k", 1);
+    stats->uploadData("second", url_, 2, true, "k", 1);
+    ASSERT_TRUE(waitForHttp());
+    std::vector<DataCloudNormalInfo> kept = keepFile("k");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].info, "second");
+    EXPECT_EQ(kept[0].url, url_);
+    EXPECT_EQ(kept[0].id, 2);
+    EXPECT_EQ(kept[0].cnt, 1);
+
+    server_.setMode(Mode::Ok);
+    const size_t before = server_.requestCount();
+    advance(2); // one background tick
+    ASSERT_TRUE(waitForHttp());
+    ASSERT_EQ(server_.requestCount(), before + 1);
+    const rapidjson::Document resent = body(server_.requests().back());
+    ASSERT_TRUE(resent.IsObject());
+    EXPECT_STREQ(resent["n"].GetString(), "second");
+    EXPECT_FALSE(exists(clond() + "keep/k"));
+    EXPECT_TRUE(stats->getKeepMap().empty());
+    advance(5);
+    EXPECT_EQ(server_.requestCount(), before + 1);
+}
+
+TEST_F(DataClondRequestTest, AnAcceptedRequestRemovesItselfNotANewerOne) {
+    DataClond* stats = DataClond::shareMgr();
+    std::vector<std::string> keptAtFirstAnswer;
+    stats->addReceiveDataCallBack(
+        [&](int32_t, const std::string&, const std::string&, const std::string&, bool) {
+            if (keptAtFirstAnswer.empty()) {
+                for (const DataCloudNormalInfo& entry : DataClond::shareMgr()->getKeepMap().at("k")) {
+                    keptAtFirstAnswer.push_back(entry.info);
+                }
+                keptAtFirstAnswer.push_back("|");
+            }
+            return true;
+        },
+        this);
+    stats->uploadData("older", url_, 1, true, "k", 5);
+    ASSERT_TRUE(server_.waitForRequests(1, std::chrono::seconds(5)));
+    stats->uploadData("newer", url_, 2, true, "k", 5);
+    ASSERT_TRUE(waitForHttp());
+    // The first answer is the older request's: only the newer one is still kept then.
+    EXPECT_EQ(keptAtFirstAnswer, (std::vector<std::string>{"newer", "|"}));
+    EXPECT_FALSE(exists(clond() + "keep/k"));
+}
+
+TEST_F(DataClondRequestTest, KeepFilesOfAnEarlierRunAreResentAndBadOnesDropped) {
+    std::vector<DataCloudNormalInfo> entries(1);
+    entries[0].info = "kept";
+    entries[0].url = url_;
+    entries[0].key = "bubble";
+    entries[0].id = 4;
+    entries[0].cnt = 5;
+    writeBytes(clond() + "keep/bubble", scrambledA(writeKeepList(entries)));
+    writeBytes(clond() + "keep/bad", "\x13\x37 not a list");
+    entries[0].key = "../../escape";
+    writeBytes(clond() + "keep/evil", scrambledA(writeKeepList(entries)));
+
+    DataClond* stats = DataClond::shareMgr(); // loads "evil" (ignored) at once
+    advance(3);                               // "bubble", then "bad"
+    ASSERT_TRUE(waitForHttp());
+    advance(2);
+    ASSERT_TRUE(waitForHttp());
+    ASSERT_EQ(server_.requestCount(), 1u);
+    EXPECT_STREQ(body(server_.requests()[0])["n"].GetString(), "kept");
+    EXPECT_FALSE(exists(clond() + "keep/bubble"));
+    EXPECT_FALSE(exists(clond() + "keep/bad"));
+    EXPECT_TRUE(stats->getKeepMap().empty());
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(clond() + "..")) {
+        EXPECT_EQ(entry.path().filename().string().find("escape"), std::string::npos) << entry.path();
+    }
+}
+
+TEST_F(DataClondRequestTest, ARequestThatCannotNameAKeepFileIsSentButNotKept) {
+    DataClond* stats = DataClond::shareMgr();
+    stats->uploadData("a", url_, 1, true, "", 3);
+    stats->uploadData("b", url_, 2, true, "../x", 3);
+    ASSERT_TRUE(waitForHttp());
+    EXPECT_EQ(server_.requestCount(), 2u);
+    EXPECT_TRUE(stats->getKeepMap().empty());
+    EXPECT_TRUE(std::filesystem::is_empty(clond() + "keep"));
+}
+
+TEST_F(DataClondRequestTest, TheBubbleGoesToItsEndpoint) {
+    DataClond::shareMgr()->startUploadPopPaoPao(3, "hi \"you\"");
+    ASSERT_TRUE(waitForHttp());
+    ASSERT_EQ(server_.requestCount(), 1u);
+    const auto request = server_.requests()[0];
+    EXPECT_EQ(request.path, "/log/bubble.php");
+    const rapidjson::Document doc = body(request);
+    EXPECT_STREQ(doc["n"].GetString(), "[3,\"hi \\\"you\\\"\"]");
+    EXPECT_EQ(doc["av"].GetInt(), 1);
+    EXPECT_TRUE(DataClond::shareMgr()->getKeepMap().empty());
+}
+
+TEST_F(DataClondRequestTest, DestroyingTheCollectorDropsAnswersStillOnTheWire) {
+    server_.setMode(Mode::Silent);
+    resetClient(0.3);
+    DataClond* stats = DataClond::shareMgr();
+    stats->addReceiveDataCallBack(recorder(this), this);
+    stats->uploadData("lost", url_, 1, true, "k", 2);
+    ASSERT_TRUE(server_.waitForRequests(1, std::chrono::seconds(5)));
+    DataClond::destroyDataClond();
+    ASSERT_TRUE(waitForHttp());
+    EXPECT_TRUE(received_.empty());
+    EXPECT_EQ(keepFile("k").size(), 1u); // still kept for the next run
+}
+
+} // namespace
+} // namespace statstest
