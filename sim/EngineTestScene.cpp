@@ -5,6 +5,9 @@
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListenerTouchOneByOne.h"
 #include "engine/events/Touch.h"
+#include "engine/label/Label.h"
+#include "engine/render/HeadlessGLContext.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/GLView.h"
 #include "engine/scene/LayerColor.h"
@@ -12,6 +15,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <memory>
 
 namespace sim {
 namespace {
@@ -24,7 +29,7 @@ std::string format(const char* pattern, double a = 0, double b = 0, double c = 0
 
 } // namespace
 
-std::vector<std::string> runEngineTestScene(float seconds) {
+std::vector<std::string> runEngineTestScene(float seconds, const std::string& screenshotPath) {
     std::vector<std::string> out;
     engine::Director::destroyInstance();
     engine::Director* director = engine::Director::getInstance();
@@ -36,8 +41,9 @@ std::vector<std::string> runEngineTestScene(float seconds) {
     engine::Scene* scene = engine::Scene::create();
     scene->addChild(engine::LayerColor::create(engine::Color4B(40, 90, 160, 255)), -1);
 
-    engine::Node* mascot = engine::Node::create();
-    mascot->setContentSize(engine::Size(120, 160));
+    engine::LayerColor* mascot = engine::LayerColor::create(engine::Color4B(250, 250, 250, 255), 120, 160);
+    mascot->setIgnoreAnchorPointForPosition(false);
+    mascot->setCascadeOpacityEnabled(true);
     mascot->setAnchorPoint(engine::Vec2(0.5f, 0.0f));
     mascot->setPosition(100, 200);
     mascot->setName("mascot");
@@ -48,6 +54,10 @@ std::vector<std::string> runEngineTestScene(float seconds) {
         engine::CallFunc::create([&out] { out.push_back("mascot arrived at the centre"); }),
         engine::Spawn::create(engine::FadeTo::create(0.5f, 128), engine::TintTo::create(0.5f, 255, 200, 0)),
         engine::CallFunc::create([&out] { out.push_back("mascot faded to half and turned yellow"); })));
+
+    engine::Label* caption = engine::Label::createWithSystemFont("pelorin 你好", "", 48);
+    caption->setPosition(640, 560);
+    scene->addChild(caption, 2);
 
     int ticks = 0;
     mascot->schedule([&ticks](float) { ++ticks; }, 0.25f, "tick");
@@ -63,6 +73,19 @@ std::vector<std::string> runEngineTestScene(float seconds) {
     };
     listener->onTouchEnded = [&out](engine::Touch*, engine::Event*) { out.push_back("tap on the mascot ended"); };
     director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, mascot);
+
+    std::unique_ptr<engine::HeadlessGLContext> context;
+    if (!screenshotPath.empty()) {
+        context = engine::HeadlessGLContext::create(1920, 1080);
+        if (context) {
+            auto* renderer = new engine::Renderer();
+            director->setRenderer(renderer);
+            renderer->release();
+            renderer->setClearColor(engine::Color4F(0, 0, 0, 1));
+        } else {
+            out.push_back("no headless GL context here: nothing drawn");
+        }
+    }
 
     director->runWithScene(scene);
     const float dt = 1.0f / 60.0f;
@@ -83,6 +106,16 @@ std::vector<std::string> runEngineTestScene(float seconds) {
     out.push_back(format("opacity %.0f, colour (%.0f, %.0f, ...)", mascot->getOpacity(), mascot->getColor().r,
                          mascot->getColor().g));
     out.push_back(format("timer ran %.0f times in %.2f s", ticks, frames * dt));
+    if (context && director->getRenderer()) {
+        engine::Renderer* renderer = director->getRenderer();
+        out.push_back(
+            format("last frame: %.0f draw calls, %.0f quads", renderer->getDrawCalls(), renderer->getDrawnQuads()));
+        std::error_code ignored;
+        std::filesystem::create_directories(std::filesystem::path(screenshotPath).parent_path(), ignored);
+        if (renderer->readScreen().saveToPNG(screenshotPath, false)) {
+            out.push_back("screenshot saved to " + screenshotPath);
+        }
+    }
     engine::Director::destroyInstance();
     return out;
 }

@@ -3,17 +3,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
-// The simulator's main job. For now it runs the engine's test scene headless and prints what happened.
+// The simulator's main job. For now it runs the engine's test scene headless, prints what happened and saves the
+// last frame (--screenshot PATH, default out/sim/engine_test_scene.png; an empty path draws nothing).
 int main(int argc, char** argv) {
     float seconds = 3.0f;
+    std::string screenshot = "out/sim/engine_test_scene.png";
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--seconds") == 0) {
             seconds = static_cast<float>(std::atof(argv[i + 1]));
+        } else if (std::strcmp(argv[i], "--screenshot") == 0) {
+            screenshot = argv[i + 1];
         }
     }
     std::printf("pelorin-sim: engine test scene, headless, %.1f s\n", seconds);
-    for (const std::string& line : sim::runEngineTestScene(seconds)) {
+    for (const std::string& line : sim::runEngineTestScene(seconds, screenshot)) {
         std::printf("  %s\n", line.c_str());
     }
     return 0;
