@@ -1,6 +1,9 @@
 #include "engine/scene/LayerColor.h"
 
+#include "engine/render/GLProgramState.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
+#include "engine/sprites/QuadGeometry.h"
 
 namespace engine {
 
@@ -49,7 +52,18 @@ Color4F LayerColor::getSquareColor() const {
     return Color4F(displayedColor_, displayedOpacity_ / 255.0f);
 }
 
-// The fill is submitted once the renderer offers coloured quads; until then a colour layer draws nothing.
-void LayerColor::draw(Renderer*, const Mat4&, uint32_t) {}
+void LayerColor::draw(Renderer* renderer, const Mat4& transform, uint32_t) {
+    if (contentSize_.width <= 0.0f || contentSize_.height <= 0.0f) {
+        return;
+    }
+    Quad local;
+    quads::setPositions(local, Rect(Vec2(), contentSize_));
+    Quad* out = renderer->allocateQuads(globalZOrder_, nullptr,
+                                        GLProgramState::getBuiltin(GLProgram::Builtin::PositionColor_noMVP),
+                                        BlendFunc::ALPHA_PREMULTIPLIED, 1);
+    quads::transform(local, transform, *out);
+    Color4F square = getSquareColor();
+    quads::setColor(*out, Color4B(Color4F(square.r * square.a, square.g * square.a, square.b * square.a, square.a)));
+}
 
 } // namespace engine
