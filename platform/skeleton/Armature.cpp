@@ -1,0 +1,244 @@
+#include "skeleton/Armature.h"
+
+#include "engine/base/Log.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace skeleton {
+
+namespace {
+/// Events one update usually queues at most; more only grows the queue once.
+constexpr size_t kEventCapacity = 32;
+
+/// Time order; at the same time every movement's start comes before the rest.
+bool happensBefore(const ArmatureEvent& a, const ArmatureEvent& b) {
+    if (a.getTime() != b.getTime()) {
+        return a.getTime() < b.getTime();
+    }
+    return a.getType() == EventType::Start && b.getType() != EventType::Start;
+}
+} // namespace
+
+Armature* Armature::create() {
+    auto* armature = new Armature();
+    armature->autorelease();
+    return armature;
+}
+
+Armature::Armature() : animation_(this) {
+    events_.reserve(kEventCapacity);
+}
+
+Armature::~Armature() = default;
+
+void Armature::setup(std::shared_ptr<const SkeletonData> skeleton, const ArmatureData* data,
+                     const ArmatureData* animationSource) {
+    skeleton_ = std::move(skeleton);
+    data_ = data;
+    name_ = data->name;
+    bones_.clear();
+    slots_.clear();
+    for (const BoneData& boneData : data->bones) {
+        Bone* parent = boneData.parent >= 0 ? bones_[static_cast<size_t>(boneData.parent)].get() : nullptr;
+        bones_.push_back(std::make_unique<Bone>(boneData.name, &boneData, parent));
+    }
+    animation_.setAnimationSource(animationSource ? animationSource : data, skeleton_->frameRate);
+    rebuildAnimatedMaps();
+}
+
+Bone* Armature::getBone(const std::string& name) const {
+    for (const auto& bone : bones_) {
+        if (bone->getName() == name) {
+            return bone.get();
+        }
+    }
+    return nullptr;
+}
+
+Slot* Armature::getSlot(const std::string& name) const {
+    for (const auto& slot : slots_) {
+        if (slot->getName() == name) {
+            return slot.get();
+        }
+    }
+    return nullptr;
+}
+
+Bone* Armature::addBone(const std::string& name, Bone* parent) {
+    if (getBone(name)) {
+        engine::logWarning("[skeleton] armature '%s' already has a bone '%s'; not added", name_.c_str(), name.c_str());
+        return nullptr;
+    }
+    bones_.push_back(std::make_unique<Bone>(name, nullptr, parent));
+    rebuildAnimatedMaps();
+    return bones_.back().get();
+}
+
+Slot* Armature::addSlot(std::unique_ptr<Slot> slot) {
+    const int z = slot->getZOrder();
+    const auto at = std::upper_bound(slots_.begin(), slots_.end(), z, [](int zOrder, const std::unique_ptr<Slot>& s) {
+        return zOrder < s->getZOrder();
+    });
+    Slot* added = slots_.insert(at, std::move(slot))->get();
+    children_.reserve(slots_.size());
+    rebuildAnimatedMaps();
+    return added;
+}
+
+bool Armature::removeBone(const std::string& name) {
+    Bone* root = getBone(name);
+    if (!root) {
+        return false;
+    }
+    const auto doomed = [root](const Bone* bone) {
+        for (; bone; bone = bone->getParent()) {
+            if (bone == root) {
+                return true;
+            }
+        }
+        return false;
+    };
+    slots_.erase(std::remove_if(slots_.begin(), slots_.end(),
+                                [&](const std::unique_ptr<Slot>& slot) { return doomed(slot->getBone()); }),
+                 slots_.end());
+    // Children come after parents, so erasing in one pass never leaves a bone whose parent is gone.
+    bones_.erase(std::remove_if(bones_.begin(), bones_.end(),
+                                [&](const std::unique_ptr<Bone>& bone) { return doomed(bone.get()); }),
+                 bones_.end());
+    rebuildAnimatedMaps();
+    return true;
+}
+
+void Armature::rebuildAnimatedMaps() {
+    const ArmatureData* source = animation_.getAnimationSource();
+    animatedBones_.assign(source ? source->bones.size() : 0, nullptr);
+    animatedSlots_.assign(source ? source->slots.size() : 0, nullptr);
+    for (size_t i = 0; i < animatedBones_.size(); ++i) {
+        animatedBones_[i] = getBone(source->bones[i].name);
+    }
+    for (size_t i = 0; i < animatedSlots_.size(); ++i) {
+        animatedSlots_[i] = getSlot(source->slots[i].name);
+    }
+}
+
+Bone* Armature::getAnimatedBone(int index) const {
+    return index >= 0 && static_cast<size_t>(index) < animatedBones_.size() ? animatedBones_[static_cast<size_t>(index)]
+                                                                            : nullptr;
+}
+
+Slot* Armature::getAnimatedSlot(int index) const {
+    return index >= 0 && static_cast<size_t>(index) < animatedSlots_.size() ? animatedSlots_[static_cast<size_t>(index)]
+                                                                            : nullptr;
+}
+
+void Armature::advanceTime(float dt) {
+    if (!std::isfinite(dt)) {
+        return;
+    }
+    engine::RefPtr<Armature> keepAlive(this);
+    // States are recycled only when no queued or running delivery can still point at them.
+    const size_t firstEvent = events_.size();
+    animation_.advance(dt, events_, dispatchDepth_ == 0 && events_.empty());
+    // Each state queued its events in its own order; deliver them in the order they happened. Insertion sort:
+    // stable, in place, and the lists are short.
+    for (size_t i = firstEvent + 1; i < events_.size(); ++i) {
+        for (size_t j = i; j > firstEvent && happensBefore(events_[j], events_[j - 1]); --j) {
+            std::swap(events_[j], events_[j - 1]);
+        }
+    }
+    for (const auto& bone : bones_) {
+        bone->resetAnimation();
+    }
+    for (const auto& slot : slots_) {
+        slot->resetAnimation();
+    }
+    animation_.applyPose();
+    for (const auto& bone : bones_) {
+        bone->updateWorldTransform();
+    }
+    const size_t base = children_.size();
+    for (const auto& slot : slots_) {
+        slot->update();
+        if (Armature* child = slot->getChildArmature()) {
+            children_.emplace_back(child);
+        }
+    }
+    // Children advance after our own walk so that their listeners may change our slots safely.
+    const size_t end = children_.size();
+    for (size_t i = base; i < end; ++i) {
+        Armature* child = children_[i].get();
+        child->advanceTime(dt);
+    }
+    children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(base), children_.end());
+    dispatchEvents();
+}
+
+Armature::ListenerId Armature::addEventListener(EventType type, Listener listener) {
+    if (!listener) {
+        engine::logWarning("[skeleton] armature '%s': empty %s listener refused", name_.c_str(), eventTypeName(type));
+        return 0;
+    }
+    auto entry = std::make_unique<ListenerEntry>();
+    entry->id = nextListenerId_++;
+    entry->type = type;
+    entry->callback = std::move(listener);
+    listeners_.push_back(std::move(entry));
+    return listeners_.back()->id;
+}
+
+namespace {
+
+template <typename Entries, typename Match> void removeMatching(Entries& entries, bool dispatching, Match match) {
+    // A delivery in progress may be running one of these callbacks: mark now, erase once it is over.
+    for (auto& entry : entries) {
+        if (match(*entry)) {
+            entry->removed = true;
+        }
+    }
+    if (!dispatching) {
+        entries.erase(std::remove_if(entries.begin(), entries.end(), [](const auto& e) { return e->removed; }),
+                      entries.end());
+    }
+}
+
+} // namespace
+
+void Armature::removeEventListener(ListenerId id) {
+    removeMatching(listeners_, dispatchDepth_ > 0, [id](const ListenerEntry& e) { return e.id == id; });
+}
+
+void Armature::removeEventListeners(EventType type) {
+    removeMatching(listeners_, dispatchDepth_ > 0, [type](const ListenerEntry& e) { return e.type == type; });
+}
+
+void Armature::removeAllEventListeners() {
+    removeMatching(listeners_, dispatchDepth_ > 0, [](const ListenerEntry&) { return true; });
+}
+
+bool Armature::hasEventListener(EventType type) const {
+    return std::any_of(listeners_.begin(), listeners_.end(),
+                       [type](const auto& e) { return !e->removed && e->type == type; });
+}
+
+void Armature::dispatchEvents() {
+    if (dispatchDepth_ > 0) {
+        return; // a nested update: the delivery in progress takes our events too
+    }
+    ++dispatchDepth_;
+    for (size_t i = 0; i < events_.size(); ++i) {
+        const ArmatureEvent event = events_[i];
+        const size_t count = listeners_.size();
+        for (size_t j = 0; j < count; ++j) {
+            ListenerEntry* entry = listeners_[j].get();
+            if (!entry->removed && entry->type == event.getType()) {
+                entry->callback(event);
+            }
+        }
+    }
+    events_.clear();
+    --dispatchDepth_;
+    removeMatching(listeners_, false, [](const ListenerEntry&) { return false; });
+}
+
+} // namespace skeleton

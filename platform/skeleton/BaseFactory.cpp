@@ -1,0 +1,200 @@
+#include "skeleton/BaseFactory.h"
+
+#include "engine/base/Log.h"
+#include "engine/files/FileUtils.h"
+#include "engine/scene/Node.h"
+#include "skeleton/SkeletonParser.h"
+#include "skeleton/TextureAtlasParser.h"
+
+namespace skeleton {
+
+namespace {
+
+/// Deeper than any sensible nesting of armatures inside slots; reached only by data that shows itself.
+constexpr int kMaxBuildDepth = 8;
+
+template <typename Map, typename Value>
+bool addNamed(Map& map, Value value, const std::string& name, const char* kind) {
+    if (!value || name.empty()) {
+        engine::logWarning("[skeleton] %s '%s' refused: %s", kind, name.c_str(), value ? "no name" : "no data");
+        return false;
+    }
+    if (!map.emplace(name, std::move(value)).second) {
+        engine::logWarning("[skeleton] %s '%s' is already loaded; the new one is refused", kind, name.c_str());
+        return false;
+    }
+    return true;
+}
+
+template <typename Map> typename Map::mapped_type findNamed(const Map& map, const std::string& name) {
+    const auto it = map.find(name);
+    return it == map.end() ? nullptr : it->second;
+}
+
+} // namespace
+
+BaseFactory::BaseFactory() = default;
+BaseFactory::~BaseFactory() = default;
+
+bool BaseFactory::addSkeletonData(std::shared_ptr<const SkeletonData> data, const std::string& name) {
+    const std::string key = name.empty() && data ? data->name : name;
+    return addNamed(skeletons_, std::move(data), key, "skeleton data");
+}
+
+std::shared_ptr<const SkeletonData> BaseFactory::getSkeletonData(const std::string& name) const {
+    return findNamed(skeletons_, name);
+}
+
+bool BaseFactory::removeSkeletonData(const std::string& name) {
+    return skeletons_.erase(name) > 0;
+}
+
+std::shared_ptr<const SkeletonData> BaseFactory::loadSkeletonData(const std::string& path, const std::string& name,
+                                                                  float scale) {
+    const std::string key = name.empty() ? path : name;
+    if (auto loaded = getSkeletonData(key)) {
+        return loaded;
+    }
+    const std::vector<uint8_t> bytes = engine::FileUtils::getInstance()->getDataFromFile(path);
+    if (bytes.empty()) {
+        engine::logWarning("[skeleton] cannot read skeleton file %s", path.c_str());
+        return nullptr;
+    }
+    auto data = parseSkeletonData(reinterpret_cast<const char*>(bytes.data()), bytes.size(), path, scale);
+    return data && addSkeletonData(data, key) ? data : nullptr;
+}
+
+bool BaseFactory::addTextureAtlas(std::shared_ptr<const TextureAtlasData> atlas, const std::string& name) {
+    const std::string key = name.empty() && atlas ? atlas->name : name;
+    return addNamed(atlases_, std::move(atlas), key, "texture atlas");
+}
+
+std::shared_ptr<const TextureAtlasData> BaseFactory::getTextureAtlas(const std::string& name) const {
+    return findNamed(atlases_, name);
+}
+
+bool BaseFactory::removeTextureAtlas(const std::string& name) {
+    return atlases_.erase(name) > 0;
+}
+
+std::shared_ptr<const TextureAtlasData> BaseFactory::loadTextureAtlas(const std::string& path,
+                                                                      const std::string& name) {
+    const std::string key = name.empty() ? path : name;
+    if (auto loaded = getTextureAtlas(key)) {
+        return loaded;
+    }
+    const std::vector<uint8_t> bytes = engine::FileUtils::getInstance()->getDataFromFile(path);
+    if (bytes.empty()) {
+        engine::logWarning("[skeleton] cannot read atlas file %s", path.c_str());
+        return nullptr;
+    }
+    auto atlas = parseTextureAtlas(reinterpret_cast<const char*>(bytes.data()), bytes.size(), path);
+    return atlas && addTextureAtlas(atlas, key) ? atlas : nullptr;
+}
+
+const TextureRegion* BaseFactory::findTextureRegion(const std::string& imageName, const std::string& atlasName,
+                                                    std::shared_ptr<const TextureAtlasData>* atlas) const {
+    for (const auto& [name, candidate] : atlases_) {
+        if (!atlasName.empty() && name != atlasName) {
+            continue;
+        }
+        if (const TextureRegion* region = candidate->getRegion(imageName)) {
+            if (atlas) {
+                *atlas = candidate;
+            }
+            return region;
+        }
+    }
+    return nullptr;
+}
+
+void BaseFactory::clear() {
+    skeletons_.clear();
+    atlases_.clear();
+}
+
+Armature* BaseFactory::buildArmature(const std::string& armatureName, const std::string& skeletonName,
+                                     const std::string& skinName, const std::string& animationArmature,
+                                     const std::string& atlasName) {
+    for (const auto& [name, skeleton] : skeletons_) {
+        if (!skeletonName.empty() && name != skeletonName) {
+            continue;
+        }
+        if (const ArmatureData* data = skeleton->getArmature(armatureName)) {
+            return build(skeleton, name, *data, skinName, animationArmature, atlasName);
+        }
+    }
+    engine::logWarning("[skeleton] no armature '%s' in %s", armatureName.c_str(),
+                       skeletonName.empty() ? "the loaded skeleton data" : skeletonName.c_str());
+    return nullptr;
+}
+
+Armature* BaseFactory::build(const std::shared_ptr<const SkeletonData>& skeleton, const std::string& skeletonName,
+                             const ArmatureData& data, const std::string& skinName,
+                             const std::string& animationArmature, const std::string& atlasName) {
+    const ArmatureData* animations = &data;
+    if (!animationArmature.empty()) {
+        animations = skeleton->getArmature(animationArmature);
+        if (!animations) {
+            engine::logWarning("[skeleton] %s: no armature '%s' to take movements from; using '%s' own",
+                               skeletonName.c_str(), animationArmature.c_str(), data.name.c_str());
+            animations = &data;
+        }
+    }
+    const SkinData* skin = data.getSkin(skinName);
+    if (!skin && !skinName.empty()) {
+        engine::logWarning("[skeleton] %s: armature '%s' has no skin '%s'; using the default one", skeletonName.c_str(),
+                           data.name.c_str(), skinName.c_str());
+        skin = data.getSkin(std::string());
+    }
+    const SkinData* defaultSkin = data.getSkin(std::string());
+    Armature* armature = generateArmature();
+    armature->setup(skeleton, &data, animations);
+    ++buildDepth_;
+    for (size_t i = 0; i < data.slots.size(); ++i) {
+        const SlotData& slotData = data.slots[i];
+        std::unique_ptr<Slot> slot = generateSlot();
+        slot->init(&slotData, armature->getBones()[static_cast<size_t>(slotData.bone)].get(), slotData.name,
+                   slotData.zOrder);
+        // A skin lists only what it changes; other slots keep the default skin's displays.
+        const std::vector<DisplayData>* displays = skin ? skin->getDisplays(static_cast<int>(i)) : nullptr;
+        if (!displays && defaultSkin) {
+            displays = defaultSkin->getDisplays(static_cast<int>(i));
+        }
+        static const std::vector<DisplayData> kNone;
+        for (const DisplayData& display : displays ? *displays : kNone) {
+            Slot::Display entry;
+            entry.data = &display;
+            if (display.kind == DisplayKind::Image) {
+                entry.node = generateDisplay(display, skeletonName, atlasName);
+            } else if (display.kind == DisplayKind::Armature) {
+                const ArmatureData* child = skeleton->getArmature(display.name);
+                if (!child || buildDepth_ >= kMaxBuildDepth) {
+                    engine::logWarning("[skeleton] %s: slot '%s' shows armature '%s', which %s; left empty",
+                                       skeletonName.c_str(), slotData.name.c_str(), display.name.c_str(),
+                                       child ? "nests too deep (does it show itself?)" : "is not in the data");
+                } else {
+                    entry.armature = build(skeleton, skeletonName, *child, std::string(), std::string(), atlasName);
+                }
+            }
+            slot->addDisplay(std::move(entry));
+        }
+        armature->addSlot(std::move(slot));
+    }
+    --buildDepth_;
+    return armature;
+}
+
+Armature* BaseFactory::generateArmature() {
+    return Armature::create();
+}
+
+std::unique_ptr<Slot> BaseFactory::generateSlot() {
+    return std::make_unique<Slot>();
+}
+
+engine::Node* BaseFactory::generateDisplay(const DisplayData&, const std::string&, const std::string&) {
+    return nullptr;
+}
+
+} // namespace skeleton

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "engine/base/RefPtr.h"
+#include "engine/math/AffineTransform.h"
+#include "skeleton/BlendWeight.h"
+#include "skeleton/ColorTransform.h"
+#include "skeleton/DisplayData.h"
+#include "skeleton/SlotData.h"
+
+#include <string>
+#include <vector>
+
+namespace engine {
+class Node;
+}
+
+namespace skeleton {
+
+class Armature;
+class Bone;
+
+/// Where one bone's displays are drawn: a display list (engine nodes and child armatures, retained), the index of
+/// the one shown, a colour and a visibility flag. The engine-side armature node draws slots in the armature's
+/// slot order and reads these values each frame; subclasses may extend the setters (they are virtual).
+/// Owned by its armature. Engine thread only.
+class Slot {
+public:
+    /// One entry of the display list. Either part may be empty (an entry reserved for a node attached later).
+    struct Display {
+        engine::RefPtr<engine::Node> node;
+        engine::RefPtr<Armature> armature;
+        /// Authored data of the entry; null for entries added at run time.
+        const DisplayData* data = nullptr;
+    };
+
+    Slot();
+    virtual ~Slot();
+    Slot(const Slot&) = delete;
+    Slot& operator=(const Slot&) = delete;
+
+    /// Set up from authored data (null for slots added at run time, which take `name` and `zOrder`).
+    void init(const SlotData* data, Bone* bone, const std::string& name, int zOrder);
+
+    const std::string& getName() const { return name_; }
+    const SlotData* getData() const { return data_; }
+    Bone* getBone() const { return bone_; }
+    int getZOrder() const { return zOrder_; }
+    BlendMode getBlendMode() const { return blendMode_; }
+
+    // --- displays ---------------------------------------------------------------------------------------------
+    size_t getDisplayCount() const { return displays_.size(); }
+    const Display* getDisplayEntry(size_t index) const;
+    /// -1 when nothing is shown.
+    int getDisplayIndex() const { return displayIndex_; }
+    /// -1 (or any index outside the list) shows nothing.
+    virtual void setDisplayIndex(int index);
+    /// The engine node of the shown entry, or null.
+    engine::Node* getDisplay() const;
+    /// The child armature of the shown entry, or null.
+    Armature* getChildArmature() const;
+    /// Replaces the entry's node (retained; null empties it) and keeps its data. `index` equal to the count
+    /// appends an entry; beyond that the call is refused with a log line.
+    virtual void setDisplay(size_t index, engine::Node* node);
+    /// The same for a child armature (retained).
+    virtual void setChildArmature(size_t index, Armature* armature);
+    /// Appends an entry (built by the factory).
+    void addDisplay(Display display);
+    /// Empties the list; the slot then shows nothing.
+    virtual void clearDisplays();
+
+    // --- colour and visibility --------------------------------------------------------------------------------
+    const ColorTransform& getColor() const { return color_; }
+    virtual void setColor(const ColorTransform& color);
+    void setVisible(bool visible) { visible_ = visible; }
+    bool isVisible() const { return visible_; }
+    /// Shown only when the slot and its bone are visible and an entry is selected.
+    bool isShown() const;
+
+    /// Display to armature space: the bone's world transform with the shown entry's authored placement.
+    const engine::AffineTransform& getWorldTransform() const { return world_; }
+
+    // --- used by the armature's update and by slot timelines --------------------------------------------------
+    void resetAnimation();
+    BlendWeight& animationBlend() { return blend_; }
+    /// Colour values (ColorTransform order), absolute, weighted.
+    void addAnimationColor(float weight, const float* values);
+    /// The display index of the heaviest movement wins.
+    void addAnimationDisplay(float weight, int index);
+    /// Applies what the movements wrote (parts no movement touched keep their value) and the world transform.
+    void update();
+
+private:
+    std::string name_;
+    const SlotData* data_ = nullptr;
+    Bone* bone_ = nullptr;
+    int zOrder_ = 0;
+    BlendMode blendMode_ = BlendMode::Normal;
+    std::vector<Display> displays_;
+    int displayIndex_ = -1;
+    ColorTransform setupColor_;
+    ColorTransform color_;
+    bool visible_ = true;
+    engine::AffineTransform world_;
+
+    BlendWeight blend_;
+    bool colorTouched_ = false;
+    float colorOffset_[ColorTransform::kChannels] = {};
+    float displayWeight_ = 0.0f;
+    int animationDisplay_ = -1;
+};
+
+} // namespace skeleton

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "engine/actions/Tween.h"
+
+#include <array>
+
+namespace skeleton {
+
+/// How a key moves towards the next one.
+enum class TweenKind {
+    Linear,  ///< straight interpolation
+    Stepped, ///< hold the key's value until the next key (no tween)
+    Eased,   ///< `easing` in -1..1: negative eases in (slow start), positive eases out, 0 is linear
+    Curve,   ///< a cubic bezier from (0,0) to (1,1) with two control points, sampled when parsed
+    Named,   ///< one of the engine's easing curves (`engine::tween::Curve`)
+};
+
+/// The tween of one key. Plain value, immutable once parsed.
+struct Tween {
+    static constexpr int kCurveSamples = 16;
+
+    TweenKind kind = TweenKind::Linear;
+    float easing = 0.0f;
+    engine::tween::Curve engineCurve = engine::tween::Curve::Linear;
+    /// Curve: eased progress at progress i / kCurveSamples.
+    std::array<float, kCurveSamples + 1> samples{};
+
+    /// Eased progress for `t` in 0..1. Stepped gives 0 (the key's own value) until the next key.
+    float apply(float t) const;
+
+    static Tween linear() { return {}; }
+    static Tween stepped();
+    static Tween eased(float easing);
+    static Tween named(engine::tween::Curve curve);
+    /// Control points (x1, y1) and (x2, y2); x values are clamped to 0..1 so the curve stays a function of time.
+    static Tween curve(float x1, float y1, float x2, float y2);
+};
+
+} // namespace skeleton

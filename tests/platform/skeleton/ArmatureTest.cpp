@@ -1,0 +1,174 @@
+#include "SkeletonTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+
+// Counts heap allocations while `gCounting` is set (whole test program; only this file turns it on).
+namespace {
+std::atomic<bool> gCounting{false};
+std::atomic<long> gAllocations{0};
+} // namespace
+
+void* operator new(std::size_t size) {
+    if (gCounting.load(std::memory_order_relaxed)) {
+        gAllocations.fetch_add(1, std::memory_order_relaxed);
+    }
+    if (void* p = std::malloc(size ? size : 1)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+using namespace skeleton;
+using namespace skeleton_test;
+
+TEST(ArmatureTest, SlotIsShownOnlyWhenItAndItsBoneAreVisible) {
+    HeroFixture hero;
+    Armature* armature = hero.build();
+    Slot* head = armature->getSlot("head");
+    Slot* mouth = armature->getSlot("mouth");
+    Slot* propeller = armature->getSlot("propeller");
+    Slot* body = armature->getSlot("body");
+    EXPECT_TRUE(head->isShown());
+    EXPECT_TRUE(mouth->isShown());
+
+    armature->getBone("head")->setVisible(false);
+    EXPECT_FALSE(head->isShown());
+    EXPECT_FALSE(mouth->isShown()) << "every slot of the hidden bone";
+    EXPECT_TRUE(propeller->isShown()) << "slots of child bones follow their own bone";
+    EXPECT_TRUE(body->isShown());
+
+    armature->getBone("head")->setVisible(true);
+    mouth->setVisible(false);
+    EXPECT_TRUE(head->isShown());
+    EXPECT_FALSE(mouth->isShown());
+
+    mouth->setVisible(true);
+    mouth->setDisplayIndex(-1);
+    EXPECT_FALSE(mouth->isShown()) << "nothing selected";
+    mouth->setDisplayIndex(7);
+    EXPECT_FALSE(mouth->isShown()) << "index past the list";
+}
+
+TEST(ArmatureTest, WorldTransformsFollowParentsAndInheritFlags) {
+    const char* xml = R"(<skeleton><armature name="a">
+        <bone name="p" x="10" rotation="90" scaleX="2" scaleY="2"/>
+        <bone name="full" parent="p" x="5"/>
+        <bone name="noRotation" parent="p" x="5" inheritRotation="false"/>
+        <bone name="noScale" parent="p" x="5" inheritScale="false"/>
+    </armature></skeleton>)";
+    engine::PoolManager::ScopedPool pool;
+    TestFactory factory;
+    factory.addSkeletonData(parse(xml), "s");
+    engine::RefPtr<Armature> armature = factory.buildArmature("a");
+    armature->advanceTime(0.0f);
+    // Clockwise quarter turn with y up: the parent's x axis points down.
+    const auto origin = [&](const char* bone) {
+        const auto& w = armature->getBone(bone)->getWorldTransform();
+        return engine::Vec2(w.tx, w.ty);
+    };
+    const auto xAxis = [&](const char* bone) {
+        const auto& w = armature->getBone(bone)->getWorldTransform();
+        return engine::Vec2(w.a, w.b);
+    };
+    for (const char* bone : {"full", "noRotation", "noScale"}) {
+        SCOPED_TRACE(bone);
+        EXPECT_NEAR(origin(bone).x, 10.0f, 1e-4f);
+        EXPECT_NEAR(origin(bone).y, -10.0f, 1e-4f) << "the origin follows the parent in full";
+    }
+    EXPECT_NEAR(xAxis("full").x, 0.0f, 1e-4f);
+    EXPECT_NEAR(xAxis("full").y, -2.0f, 1e-4f);
+    EXPECT_NEAR(xAxis("noRotation").x, 2.0f, 1e-4f);
+    EXPECT_NEAR(xAxis("noRotation").y, 0.0f, 1e-4f);
+    EXPECT_NEAR(xAxis("noScale").x, 0.0f, 1e-4f);
+    EXPECT_NEAR(xAxis("noScale").y, -1.0f, 1e-4f);
+}
+
+TEST(ArmatureTest, ChildArmatureInASlotAdvancesWithItsParent) {
+    HeroFixture hero;
+    Armature* armature = hero.build();
+    Armature* child = armature->getSlot("propeller")->getChildArmature();
+    ASSERT_TRUE(child);
+    child->getAnimation().gotoAndPlay("spin");
+    armature->advanceTime(0.125f); // a quarter of the spin
+    EXPECT_NEAR(child->getBone("blade")->getLocalTransform().rotation, 90.0f, 1e-3f);
+}
+
+TEST(ArmatureTest, BonesAndSlotsAddedAndRemovedAtRunTime) {
+    HeroFixture hero;
+    Armature* armature = hero.build();
+    Bone* parent = armature->getBone("head");
+    Bone* added = armature->addBone("head___newAdd", parent);
+    ASSERT_TRUE(added);
+    EXPECT_EQ(armature->addBone("head___newAdd", parent), nullptr) << "names are unique";
+    auto slot = std::make_unique<Slot>();
+    slot->init(nullptr, added, "head___newAdd", 10);
+    slot->setDisplay(0, engine::Node::create());
+    Slot* addedSlot = armature->addSlot(std::move(slot));
+    EXPECT_EQ(armature->getSlots().back().get(), addedSlot) << "highest z draws last";
+    armature->getAnimation().gotoAndPlay("idle", 0.0f);
+    armature->advanceTime(0.5f);
+    const auto& headWorld = parent->getWorldTransform();
+    EXPECT_FLOAT_EQ(added->getWorldTransform().tx, headWorld.tx);
+    EXPECT_FLOAT_EQ(added->getWorldTransform().ty, headWorld.ty);
+
+    EXPECT_TRUE(armature->removeBone("head___newAdd"));
+    EXPECT_EQ(armature->getSlot("head___newAdd"), nullptr);
+    EXPECT_FALSE(armature->removeBone("head___newAdd"));
+    EXPECT_TRUE(armature->removeBone("body")) << "a data bone and its descendants";
+    EXPECT_EQ(armature->getBone("head"), nullptr);
+    EXPECT_EQ(armature->getSlot("mouth"), nullptr);
+    armature->advanceTime(0.5f); // timelines of removed bones are skipped
+    EXPECT_EQ(armature->getBones().size(), 1u);
+}
+
+TEST(ArmatureTest, PlayingArmaturesAllocateNothingPerFrame) {
+    HeroFixture hero;
+    std::vector<Armature*> armatures;
+    int events = 0;
+    for (int i = 0; i < 4; ++i) {
+        Armature* armature = hero.build();
+        armatures.push_back(armature);
+        for (EventType type : {EventType::Start, EventType::Complete, EventType::LoopComplete,
+                               EventType::BoneFrameEvent, EventType::AnimationFrameEvent, EventType::Sound}) {
+            armature->addEventListener(type, [&events](const ArmatureEvent&) { ++events; });
+        }
+        // Restarting movements from inside events must not allocate either.
+        armature->addEventListener(EventType::Complete, [](const ArmatureEvent& e) {
+            e.getArmature()->getAnimation().gotoAndPlay("touched", -1.0f, -1.0f, 1, 1);
+        });
+        armature->getAnimation().gotoAndPlay(i % 2 ? "idle" : "speak");
+        armature->getAnimation().gotoAndPlay("touched", -1.0f, -1.0f, 1, 1);
+        armature->getSlot("propeller")->getChildArmature()->getAnimation().gotoAndPlay("spin");
+    }
+    for (int frame = 0; frame < 120; ++frame) {
+        for (Armature* armature : armatures) {
+            armature->advanceTime(1.0f / 60.0f);
+        }
+    }
+    const int eventsBefore = events;
+    gAllocations = 0;
+    gCounting = true;
+    for (int frame = 0; frame < 600; ++frame) {
+        for (Armature* armature : armatures) {
+            armature->advanceTime(1.0f / 60.0f);
+        }
+    }
+    gCounting = false;
+    EXPECT_EQ(gAllocations.load(), 0);
+    EXPECT_GT(events, eventsBefore + 100) << "the counted frames did deliver events";
+}
+
+} // namespace

@@ -1,0 +1,84 @@
+#include "SkeletonTestSupport.h"
+
+#include "skeleton/TextureAtlasParser.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace skeleton;
+using namespace skeleton_test;
+
+std::shared_ptr<const TextureAtlasData> parseAtlas(const std::string& xml) {
+    return parseTextureAtlas(xml.data(), xml.size(), "atlas.xml");
+}
+
+TEST(TextureAtlasParserTest, FixtureRegionsWithTrimmingAndRotation) {
+    LogCapture logs;
+    auto atlas = parseAtlas(readFixture("hero_atlas.xml"));
+    ASSERT_TRUE(atlas);
+    EXPECT_TRUE(logs.lines.empty()) << logs.all();
+    EXPECT_EQ(atlas->name, "hero");
+    EXPECT_EQ(atlas->imagePath, "hero.png");
+    EXPECT_EQ(atlas->imageWidth, 256);
+    EXPECT_EQ(atlas->format, 1);
+    EXPECT_EQ(atlas->regions.size(), 8u);
+    const TextureRegion* arm = atlas->getRegion("arm");
+    ASSERT_TRUE(arm);
+    EXPECT_EQ(arm->frameX, -2);
+    EXPECT_EQ(arm->frameWidth, 24);
+    const TextureRegion* body = atlas->getRegion("body");
+    EXPECT_EQ(body->frameWidth, 60) << "untrimmed: the frame is the region";
+    const TextureRegion* party = atlas->getRegion("head_party");
+    EXPECT_TRUE(party->rotated);
+    EXPECT_EQ(party->frameWidth, 64) << "a turned region's picture is its height wide";
+    EXPECT_EQ(atlas->getRegion("nope"), nullptr);
+}
+
+TEST(TextureAtlasParserTest, BadRegionsAreLeftOutAndTheRestKept) {
+    struct Case {
+        const char* name;
+        std::string subTexture;
+        const char* logged;
+    } const cases[] = {
+        {"outside the image", R"(<SubTexture name="r" x="100" y="0" width="30" height="10"/>)", "outside the 120x60"},
+        {"below the image", R"(<SubTexture name="r" x="0" y="55" width="30" height="10"/>)", "outside"},
+        {"huge position", R"(<SubTexture name="r" x="2147483000" y="0" width="1000" height="10"/>)", "outside"},
+        {"negative position", R"(<SubTexture name="r" x="-1" y="0" width="3" height="3"/>)", "negative position"},
+        {"empty size", R"(<SubTexture name="r" x="0" y="0" width="0" height="3"/>)", "empty size"},
+        {"missing size", R"(<SubTexture name="r" x="0" y="0"/>)", "needs x, y, width and height"},
+        {"no name", R"(<SubTexture x="0" y="0" width="3" height="3"/>)", "has no name"},
+        {"repeated name", R"(<SubTexture name="good" x="0" y="0" width="3" height="3"/>)", "repeats a name"},
+        {"garbage number", R"(<SubTexture name="r" x="zero" y="0" width="3" height="3"/>)", "not a whole number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture logs;
+        auto atlas = parseAtlas(R"(<TextureAtlas imagePath="a.png" width="120" height="60">
+            <SubTexture name="good" x="0" y="0" width="10" height="10"/>)" +
+                                c.subTexture + "</TextureAtlas>");
+        ASSERT_TRUE(atlas);
+        EXPECT_TRUE(logs.contains(c.logged)) << logs.all();
+        EXPECT_TRUE(logs.contains("[skeleton] atlas.xml: SubTexture 1")) << logs.all();
+        ASSERT_EQ(atlas->regions.size(), 1u);
+        EXPECT_EQ(atlas->regions[0].name, "good");
+        EXPECT_EQ(atlas->regions[0].width, 10);
+    }
+}
+
+TEST(TextureAtlasParserTest, MalformedOrForeignDocumentsGiveNothing) {
+    for (const std::string xml : {"<TextureAtlas><SubTexture", "<plist/>", ""}) {
+        LogCapture logs;
+        EXPECT_EQ(parseAtlas(xml), nullptr) << xml;
+        EXPECT_TRUE(logs.contains("[skeleton] atlas.xml: not an atlas")) << logs.all();
+    }
+}
+
+TEST(TextureAtlasParserTest, RegionsWithoutAStatedImageSizeAreNotBoundsChecked) {
+    auto atlas = parseAtlas(R"(<TextureAtlas imagePath="a.png"><SubTexture name="r" x="5000" y="0" width="30"
+        height="10"/></TextureAtlas>)");
+    ASSERT_TRUE(atlas);
+    EXPECT_EQ(atlas->regions.size(), 1u);
+}
+
+} // namespace
