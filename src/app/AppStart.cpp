@@ -1,6 +1,7 @@
 #include "app/AppStart.h"
 
 #include "app/AppDelegate.h"
+#include "characters/TouchArmature.h"
 #include "engine/app/AppRunner.h"
 #include "scenes/SoundUtil.h"
 
@@ -8,8 +9,9 @@
 
 void AppStart::initHook() {
     if (!engine::Application::getInstance()) {
-        // Content scripts reach the audio adapter through these bindings.
+        // Content scripts reach the audio adapter and the characters through these bindings.
         registerSoundUtilScriptBindings();
+        registerTouchArmatureScriptBindings();
         engine::Application::install(std::make_unique<AppDelegate>());
     }
 }
