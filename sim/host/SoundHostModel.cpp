@@ -8,26 +8,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <tuple>
+#include <utility>
 
 namespace sim {
 namespace {
 
 constexpr const char* kSoundUtil = "com/pelorin/main/util/SoundUtil";
-
-// The operations the model answers, as the host defines them.
-const std::tuple<const char*, const char*> kOperations[] = {
-    {"playSound", "(Ljava/lang/String;Ljava/lang/String;)V"},
-    {"getSoundDuration", "(Ljava/lang/String;)I"},
-    {"getCurrentPosition", "(Ljava/lang/String;)I"},
-    {"setCurrentTime", "(Ljava/lang/String;I)Z"},
-    {"getVolume", "(Ljava/lang/String;)F"},
-    {"setVolume", "(Ljava/lang/String;F)Z"},
-    {"stop", "()V"},
-    {"stop", "(Ljava/lang/String;)V"},
-    {"pauseAll", "()V"},
-    {"resumAll", "()V"},
-};
 
 int milliseconds(double seconds) {
     return static_cast<int>(std::lround(seconds * 1000.0));
@@ -43,58 +29,63 @@ SoundHostModel::SoundHostModel(host::InProcessHost& host, engine::Scheduler* sch
 
 SoundHostModel::~SoundHostModel() {
     scheduler_->unscheduleUpdate(this);
-    for (const auto& [method, signature] : kOperations) {
+    for (const auto& [method, signature] : registered_) {
         host_.remove(kSoundUtil, method, signature);
     }
 }
 
+void SoundHostModel::on(const char* method, const char* signature, host::InProcessHost::Handler handler) {
+    host_.on(kSoundUtil, method, signature, std::move(handler));
+    registered_.emplace_back(method, signature);
+}
+
 void SoundHostModel::registerHandlers() {
     using Args = std::vector<host::Value>;
-    host_.on(kSoundUtil, "playSound", "(Ljava/lang/String;Ljava/lang/String;)V", [this](const Args& args) {
+    on("playSound", "(Ljava/lang/String;Ljava/lang/String;)V", [this](const Args& args) {
         start(args[0].asString(), args[1].asString());
         return host::Value::voidResult();
     });
-    host_.on(kSoundUtil, "getSoundDuration", "(Ljava/lang/String;)I", [this](const Args& args) {
+    on("getSoundDuration", "(Ljava/lang/String;)I", [this](const Args& args) {
         Sound* sound = find(args[0].asString());
         return host::Value(sound ? milliseconds(sound->duration) : 0);
     });
-    host_.on(kSoundUtil, "getCurrentPosition", "(Ljava/lang/String;)I", [this](const Args& args) {
+    on("getCurrentPosition", "(Ljava/lang/String;)I", [this](const Args& args) {
         Sound* sound = find(args[0].asString());
         return host::Value(sound ? milliseconds(sound->elapsed) : 0);
     });
-    host_.on(kSoundUtil, "setCurrentTime", "(Ljava/lang/String;I)Z", [this](const Args& args) {
+    on("setCurrentTime", "(Ljava/lang/String;I)Z", [this](const Args& args) {
         Sound* sound = find(args[0].asString());
         if (sound) {
             sound->elapsed = std::clamp(args[1].asInt() / 1000.0, 0.0, sound->duration);
         }
         return host::Value(sound != nullptr);
     });
-    host_.on(kSoundUtil, "getVolume", "(Ljava/lang/String;)F", [this](const Args& args) {
+    on("getVolume", "(Ljava/lang/String;)F", [this](const Args& args) {
         Sound* sound = find(args[0].asString());
         return host::Value(sound ? sound->volume : 0.0f);
     });
-    host_.on(kSoundUtil, "setVolume", "(Ljava/lang/String;F)Z", [this](const Args& args) {
+    on("setVolume", "(Ljava/lang/String;F)Z", [this](const Args& args) {
         Sound* sound = find(args[0].asString());
         if (sound) {
             sound->volume = args[1].asFloat();
         }
         return host::Value(sound != nullptr);
     });
-    host_.on(kSoundUtil, "stop", "()V", [this](const Args&) {
+    on("stop", "()V", [this](const Args&) {
         sounds_.clear();
         return host::Value::voidResult();
     });
-    host_.on(kSoundUtil, "stop", "(Ljava/lang/String;)V", [this](const Args& args) {
+    on("stop", "(Ljava/lang/String;)V", [this](const Args& args) {
         const std::string& key = args[0].asString();
         sounds_.erase(std::remove_if(sounds_.begin(), sounds_.end(), [&](const Sound& s) { return s.key == key; }),
                       sounds_.end());
         return host::Value::voidResult();
     });
-    host_.on(kSoundUtil, "pauseAll", "()V", [this](const Args&) {
+    on("pauseAll", "()V", [this](const Args&) {
         paused_ = true;
         return host::Value::voidResult();
     });
-    host_.on(kSoundUtil, "resumAll", "()V", [this](const Args&) {
+    on("resumAll", "()V", [this](const Args&) {
         paused_ = false;
         return host::Value::voidResult();
     });

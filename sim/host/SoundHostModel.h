@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -43,6 +44,8 @@ private:
         float volume = 1.0f;
     };
 
+    /// Registers one SoundUtil handler and remembers it for the destructor.
+    void on(const char* method, const char* signature, host::InProcessHost::Handler handler);
     void registerHandlers();
     void start(const std::string& path, const std::string& key);
     void update(float dt);
@@ -50,6 +53,7 @@ private:
     double durationOf(const std::string& path);
 
     host::InProcessHost& host_;
+    std::vector<std::pair<std::string, std::string>> registered_; ///< method and signature of each handler
     engine::RefPtr<engine::Scheduler> scheduler_;
     std::vector<Sound> sounds_;
     std::map<std::string, double> durations_; ///< decoded lengths by path, seconds

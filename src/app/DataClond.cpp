@@ -425,30 +425,6 @@ std::string DataClond::requestBody(const std::string& data, int32_t id) const {
     return body;
 }
 
-std::string DataClond::requestTag(const DataCloudNormalInfo& entry, bool keep) {
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-    writer.StartObject();
-    if (keep) {
-        writer.Key("keep");
-        writer.Bool(true);
-    }
-    writer.Key("if");
-    writer.String(entry.info.data(), static_cast<rapidjson::SizeType>(entry.info.size()));
-    writer.Key("url");
-    writer.String(entry.url.data(), static_cast<rapidjson::SizeType>(entry.url.size()));
-    if (!entry.key.empty()) {
-        writer.Key("key");
-        writer.String(entry.key.data(), static_cast<rapidjson::SizeType>(entry.key.size()));
-    }
-    writer.Key("id");
-    writer.Int(entry.id);
-    writer.Key("cnt");
-    writer.Int(entry.cnt);
-    writer.EndObject();
-    return std::string(buffer.GetString(), buffer.GetSize());
-}
-
 void DataClond::uploadData(const std::string& data, const std::string& url, int32_t id, bool keep,
                            const std::string& key, int32_t cnt) {
     ENGINE_ASSERT_ENGINE_THREAD();
@@ -473,7 +449,7 @@ void DataClond::sendRequest(const DataCloudNormalInfo& entry, bool keep) {
     request.method = engine::HttpRequest::Method::Post;
     request.headers = {kContentTypeHeader};
     request.setBody(requestBody(entry.info, entry.id));
-    request.tag = requestTag(entry, keep);
+    request.tag = writeRequestTag(entry, keep);
     std::weak_ptr<bool> living = alive;
     request.callback = [this, living](const engine::HttpResponse& response) {
         if (!living.expired()) {
@@ -487,22 +463,13 @@ void DataClond::sendRequest(const DataCloudNormalInfo& entry, bool keep) {
 void DataClond::onRequestDone(const engine::HttpResponse& response) {
     // A callback may destroy the collector; it lives until this completion returns.
     engine::RefPtr<DataClond> self(this);
-    rapidjson::Document tag;
-    const bool tagRead = parseJsonObject(tag, response.tag);
     DataCloudNormalInfo entry;
     bool kept = false;
-    if (tagRead) {
-        readJsonString(tag, "if", entry.info);
-        readJsonString(tag, "url", entry.url);
-        readJsonString(tag, "key", entry.key);
-        readJsonInt(tag, "id", entry.id);
-        const rapidjson::Value* keep = jsonMember(tag, "keep");
-        kept = keep != nullptr && keep->IsTrue();
-    }
+    const bool tagRead = readRequestTag(response.tag, entry, kept);
     if (response.succeeded && kept) {
         removeKeepInfo(entry);
     }
-    if (tagRead && jsonMember(tag, "url") != nullptr) {
+    if (tagRead) {
         const std::string answer = response.succeeded ? response.bodyText() : std::string();
         const auto callbacks = receiveCallbacks; // callbacks may register or remove others
         for (const auto& owner : callbacks) {

@@ -137,7 +137,6 @@ private:
     void onUploadDone(const std::string& name, bool succeeded);
 
     std::string requestBody(const std::string& data, int32_t id) const;
-    static std::string requestTag(const DataCloudNormalInfo& entry, bool keep);
     void sendRequest(const DataCloudNormalInfo& entry, bool keep);
     void onRequestDone(const engine::HttpResponse& response);
     void addKeepInfo(const DataCloudNormalInfo& entry);

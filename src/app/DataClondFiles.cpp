@@ -81,6 +81,111 @@ std::vector<DataItemOneCon> readControlObjects(const rapidjson::Value* array) {
     return controls;
 }
 
+// The temp file keeps the open event under "b"-prefixed keys and without an end; a list line keeps a finished
+// one under plain keys. One table per format, in the order the members are written.
+enum class EventField { Tid, Pid, Start, End, Value, Controls, Serial };
+
+struct EventMember {
+    const char* key;
+    EventField field;
+};
+
+constexpr EventMember kTempEventMembers[] = {
+    {"btid", EventField::Tid},  {"bpid", EventField::Pid},      {"bst", EventField::Start},
+    {"bvt", EventField::Value}, {"bclt", EventField::Controls}, {"bsn", EventField::Serial},
+};
+
+constexpr EventMember kListEventMembers[] = {
+    {"pid", EventField::Pid},  {"tid", EventField::Tid},      {"st", EventField::Start},  {"et", EventField::End},
+    {"vt", EventField::Value}, {"clt", EventField::Controls}, {"sn", EventField::Serial},
+};
+
+template <size_t N>
+void writeEventMembers(JsonWriter& writer, const DataClondItem& event, const EventMember (&members)[N]) {
+    for (const EventMember& member : members) {
+        writer.Key(member.key);
+        switch (member.field) {
+        case EventField::Tid:
+            writer.Int(event.tid);
+            break;
+        case EventField::Pid:
+            writeText(writer, event.pid);
+            break;
+        case EventField::Start:
+            writer.Int64(event.st);
+            break;
+        case EventField::End:
+            writer.Int64(event.et);
+            break;
+        case EventField::Value:
+            writer.Int64(event.vt);
+            break;
+        case EventField::Controls:
+            writeControlObjects(writer, event.controlList);
+            break;
+        case EventField::Serial:
+            writer.Int64(event.serial);
+            break;
+        }
+    }
+}
+
+/// Absent or mistyped members keep the defaults `out` already holds.
+template <size_t N>
+void readEventMembers(const rapidjson::Value& object, const EventMember (&members)[N], DataClondItem& out) {
+    for (const EventMember& member : members) {
+        switch (member.field) {
+        case EventField::Tid:
+            readJsonInt(object, member.key, out.tid);
+            break;
+        case EventField::Pid:
+            readJsonString(object, member.key, out.pid);
+            break;
+        case EventField::Start:
+            readJsonInt64(object, member.key, out.st);
+            break;
+        case EventField::End:
+            readJsonInt64(object, member.key, out.et);
+            break;
+        case EventField::Value:
+            readJsonInt64(object, member.key, out.vt);
+            break;
+        case EventField::Controls:
+            out.controlList = readControlObjects(jsonArray(object, member.key));
+            break;
+        case EventField::Serial:
+            readJsonInt64(object, member.key, out.serial);
+            break;
+        }
+    }
+}
+
+// A keep entry's members, as keep files and request tags hold them.
+void writeKeepMembers(JsonWriter& writer, const DataCloudNormalInfo& entry) {
+    writer.Key("if");
+    writeText(writer, entry.info);
+    writer.Key("url");
+    writeText(writer, entry.url);
+    writer.Key("key");
+    writeText(writer, entry.key);
+    writer.Key("id");
+    writer.Int(entry.id);
+    writer.Key("cnt");
+    writer.Int(entry.cnt);
+}
+
+/// False without a text "if"; other absent or mistyped members keep their defaults.
+bool readKeepMembers(const rapidjson::Value& object, DataCloudNormalInfo& out) {
+    if (!readJsonString(object, "if", out.info)) {
+        return false;
+    }
+    readJsonString(object, "url", out.url);
+    readJsonString(object, "key", out.key);
+    readJsonInt(object, "id", out.id);
+    readJsonInt(object, "cnt", out.cnt);
+    return true;
+}
+
 bool parse(rapidjson::Document& doc, const std::string& plain) {
     doc.Parse<rapidjson::kParseIterativeFlag>(plain.data(), plain.size());
     return !doc.HasParseError();
@@ -126,18 +231,7 @@ std::string writeTempRecord(const DataClondSession& session) {
     writer.Int64(session.st);
     writer.Key("et");
     writer.Int64(session.et);
-    writer.Key("btid");
-    writer.Int(session.event.tid);
-    writer.Key("bpid");
-    writeText(writer, session.event.pid);
-    writer.Key("bst");
-    writer.Int64(session.event.st);
-    writer.Key("bvt");
-    writer.Int64(session.event.vt);
-    writer.Key("bclt");
-    writeControlObjects(writer, session.event.controlList);
-    writer.Key("bsn");
-    writer.Int64(session.event.serial);
+    writeEventMembers(writer, session.event, kTempEventMembers);
     writer.EndObject();
     return std::string(buffer.GetString(), buffer.GetSize());
 }
@@ -154,12 +248,7 @@ bool readTempRecord(const std::string& plain, DataClondSession& out) {
     readJsonInt64(doc, "uid", out.uid);
     readJsonInt64(doc, "st", out.st);
     readJsonInt64(doc, "et", out.et);
-    readJsonInt(doc, "btid", out.event.tid);
-    readJsonString(doc, "bpid", out.event.pid);
-    readJsonInt64(doc, "bst", out.event.st);
-    readJsonInt64(doc, "bvt", out.event.vt);
-    readJsonInt64(doc, "bsn", out.event.serial);
-    out.event.controlList = readControlObjects(jsonArray(doc, "bclt"));
+    readEventMembers(doc, kTempEventMembers, out.event);
     return true;
 }
 
@@ -167,20 +256,7 @@ std::string writeEventRecord(const DataClondItem& event) {
     rapidjson::StringBuffer buffer;
     JsonWriter writer(buffer);
     writer.StartObject();
-    writer.Key("pid");
-    writeText(writer, event.pid);
-    writer.Key("tid");
-    writer.Int(event.tid);
-    writer.Key("st");
-    writer.Int64(event.st);
-    writer.Key("et");
-    writer.Int64(event.et);
-    writer.Key("vt");
-    writer.Int64(event.vt);
-    writer.Key("clt");
-    writeControlObjects(writer, event.controlList);
-    writer.Key("sn");
-    writer.Int64(event.serial);
+    writeEventMembers(writer, event, kListEventMembers);
     writer.EndObject();
     return std::string(buffer.GetString(), buffer.GetSize());
 }
@@ -191,13 +267,7 @@ bool readEventRecord(const std::string& plain, DataClondItem& out) {
         return false;
     }
     out = DataClondItem();
-    readJsonString(doc, "pid", out.pid);
-    readJsonInt(doc, "tid", out.tid);
-    readJsonInt64(doc, "st", out.st);
-    readJsonInt64(doc, "et", out.et);
-    readJsonInt64(doc, "vt", out.vt);
-    readJsonInt64(doc, "sn", out.serial);
-    out.controlList = readControlObjects(jsonArray(doc, "clt"));
+    readEventMembers(doc, kListEventMembers, out);
     return true;
 }
 
@@ -284,16 +354,7 @@ std::string writeKeepList(const std::vector<DataCloudNormalInfo>& entries) {
     writer.StartArray();
     for (const DataCloudNormalInfo& entry : entries) {
         writer.StartObject();
-        writer.Key("if");
-        writeText(writer, entry.info);
-        writer.Key("url");
-        writeText(writer, entry.url);
-        writer.Key("key");
-        writeText(writer, entry.key);
-        writer.Key("id");
-        writer.Int(entry.id);
-        writer.Key("cnt");
-        writer.Int(entry.cnt);
+        writeKeepMembers(writer, entry);
         writer.EndObject();
     }
     writer.EndArray();
@@ -308,15 +369,34 @@ bool readKeepList(const std::string& plain, std::vector<DataCloudNormalInfo>& ou
     out.clear();
     for (const rapidjson::Value& item : doc.GetArray()) {
         DataCloudNormalInfo entry;
-        if (!readJsonString(item, "if", entry.info)) {
-            continue;
+        if (readKeepMembers(item, entry)) {
+            out.push_back(std::move(entry));
         }
-        readJsonString(item, "url", entry.url);
-        readJsonString(item, "key", entry.key);
-        readJsonInt(item, "id", entry.id);
-        readJsonInt(item, "cnt", entry.cnt);
-        out.push_back(std::move(entry));
     }
+    return true;
+}
+
+std::string writeRequestTag(const DataCloudNormalInfo& entry, bool keep) {
+    rapidjson::StringBuffer buffer;
+    JsonWriter writer(buffer);
+    writer.StartObject();
+    writer.Key("keep");
+    writer.Bool(keep);
+    writeKeepMembers(writer, entry);
+    writer.EndObject();
+    return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+bool readRequestTag(const std::string& tag, DataCloudNormalInfo& entry, bool& keep) {
+    rapidjson::Document doc;
+    entry = DataCloudNormalInfo();
+    keep = false;
+    if (!parseJsonObject(doc, tag) || !readKeepMembers(doc, entry)) {
+        entry = DataCloudNormalInfo();
+        return false;
+    }
+    const rapidjson::Value* flag = jsonMember(doc, "keep");
+    keep = flag != nullptr && flag->IsTrue();
     return true;
 }
 

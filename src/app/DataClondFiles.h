@@ -68,5 +68,10 @@ bool isUploadArray(const std::string& plain);
 std::string writeKeepList(const std::vector<DataCloudNormalInfo>& entries);
 /// False when `plain` is not a JSON array; otherwise `out` gets every object entry with a text "if".
 bool readKeepList(const std::string& plain, std::vector<DataCloudNormalInfo>& out);
+/// The tag a reliable request carries to its completion: the entry as a keep file holds it, and whether it is
+/// kept.
+std::string writeRequestTag(const DataCloudNormalInfo& entry, bool keep);
+/// False (entry empty, keep false) when `tag` is not such an object with a text "if".
+bool readRequestTag(const std::string& tag, DataCloudNormalInfo& entry, bool& keep);
 /// Keep files are named by their key: a key must stay a plain name inside the keep folder.
 bool isSafeKeepKey(const std::string& key);

@@ -4,11 +4,11 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 
 namespace testing_support {
@@ -18,6 +18,12 @@ namespace {
 std::string lowered(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     return text;
+}
+
+std::string trimmed(const std::string& text) {
+    size_t begin = text.find_first_not_of(" \t");
+    size_t end = text.find_last_not_of(" \t");
+    return begin == std::string::npos ? std::string() : text.substr(begin, end + 1 - begin);
 }
 
 bool sendAll(int fd, const std::string& bytes) {
@@ -32,20 +38,36 @@ bool sendAll(int fd, const std::string& bytes) {
     return true;
 }
 
-/// Reads until `buffer` holds at least `size` bytes; false when the peer stops first.
-bool readAtLeast(int fd, std::string& buffer, size_t size) {
-    char chunk[4096];
-    while (buffer.size() < size) {
-        ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
-        if (n <= 0) {
-            return false;
-        }
-        buffer.append(chunk, static_cast<size_t>(n));
-    }
-    return true;
+void answer(int fd, int status, const std::string& body) {
+    const char* reason = status == 200 ? "OK" : "Internal Server Error";
+    sendAll(fd, "HTTP/1.1 " + std::to_string(status) + " " + reason +
+                    "\r\nContent-Type: application/octet-stream\r\nX-Test-Server: yes\r\nContent-Length: " +
+                    std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
 }
 
+struct Route {
+    const char* path;
+    LoopbackHttpServer::Mode mode;
+    const char* body;
+};
+
+constexpr Route kRoutes[] = {
+    {"/ok", LoopbackHttpServer::Mode::Ok, "hello"},    {"/error", LoopbackHttpServer::Mode::Error, "boom"},
+    {"/echo", LoopbackHttpServer::Mode::Echo, ""},     {"/close", LoopbackHttpServer::Mode::Close, ""},
+    {"/silent", LoopbackHttpServer::Mode::Silent, ""}, {"/hold", LoopbackHttpServer::Mode::Hold, ""},
+};
+
 } // namespace
+
+std::string LoopbackHttpServer::Request::header(const std::string& name) const {
+    const std::string wanted = lowered(name) + ":";
+    for (const std::string& line : headers) {
+        if (lowered(line.substr(0, wanted.size())) == wanted) {
+            return trimmed(line.substr(wanted.size()));
+        }
+    }
+    return std::string();
+}
 
 LoopbackHttpServer::LoopbackHttpServer() {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -60,7 +82,7 @@ LoopbackHttpServer::LoopbackHttpServer() {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
     socklen_t length = sizeof address;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 16) != 0 ||
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 32) != 0 ||
         ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         ::close(fd);
         return;
@@ -77,6 +99,9 @@ LoopbackHttpServer::~LoopbackHttpServer() {
         thread_.join();
     }
     for (int fd : parked_) {
+        ::close(fd);
+    }
+    for (int fd : held_) {
         ::close(fd);
     }
     for (int fd : {listenFd_, stopPipe_[0], stopPipe_[1]}) {
@@ -112,9 +137,42 @@ size_t LoopbackHttpServer::requestCount() const {
 
 bool LoopbackHttpServer::waitForRequests(size_t count, std::chrono::milliseconds timeout) const {
     std::unique_lock<std::mutex> lock(mutex_);
-    return received_.wait_for(lock, timeout, [&] { return requests_.size() >= count; });
+    return changed_.wait_for(lock, timeout, [&] { return requests_.size() >= count; });
 }
 
+size_t LoopbackHttpServer::heldCount() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return held_.size();
+}
+
+size_t LoopbackHttpServer::peakHeld() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return peakHeld_;
+}
+
+bool LoopbackHttpServer::waitForHeld(size_t count, std::chrono::milliseconds timeout) const {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] { return held_.size() >= count; });
+}
+
+void LoopbackHttpServer::releaseHeld(size_t count) {
+    std::vector<int> released;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (; count > 0 && !held_.empty(); --count) {
+            released.push_back(held_.front());
+            held_.pop_front();
+        }
+        releases_ += count;
+    }
+    for (int fd : released) {
+        answer(fd, 200, "released");
+        ::close(fd);
+    }
+}
+
+// One thread serves every connection rather than one thread each: tests fork child processes, and a connection
+// thread still ending at the fork can leave an allocator lock held in the child for ever.
 void LoopbackHttpServer::run() {
     for (;;) {
         pollfd fds[2] = {{listenFd_, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
@@ -124,86 +182,112 @@ void LoopbackHttpServer::run() {
         if (fds[1].revents != 0) {
             return;
         }
-        if ((fds[0].revents & POLLIN) != 0) {
-            int fd = ::accept(listenFd_, nullptr, nullptr);
-            if (fd >= 0) {
-                serve(fd);
-            }
+        if ((fds[0].revents & POLLIN) == 0) {
+            continue;
+        }
+        int fd = ::accept(listenFd_, nullptr, nullptr);
+        if (fd >= 0) {
+            serve(fd);
         }
     }
 }
 
-void LoopbackHttpServer::serve(int fd) {
-    // A client that stalls mid-request must not stall the server.
-    timeval limit{2, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-
+bool LoopbackHttpServer::readRequest(int fd, Request& request) {
     std::string buffer;
     size_t headerEnd = std::string::npos;
+    size_t contentLength = 0;
     char chunk[4096];
-    while ((headerEnd = buffer.find("\r\n\r\n")) == std::string::npos) {
+    for (;;) {
+        if (headerEnd == std::string::npos && (headerEnd = buffer.find("\r\n\r\n")) != std::string::npos) {
+            size_t lineStart = 0;
+            while (lineStart < headerEnd) {
+                size_t lineEnd = buffer.find("\r\n", lineStart);
+                std::string line = buffer.substr(lineStart, lineEnd - lineStart);
+                if (lineStart == 0) {
+                    size_t space = line.find(' ');
+                    size_t second = line.find(' ', space + 1);
+                    request.method = line.substr(0, space);
+                    request.path = line.substr(space + 1, second - space - 1);
+                } else {
+                    request.headers.push_back(line);
+                }
+                lineStart = lineEnd + 2;
+            }
+            contentLength = std::strtoul(request.header("Content-Length").c_str(), nullptr, 10);
+            const bool expectsContinue = lowered(request.header("Expect")) == "100-continue";
+            if (expectsContinue && !sendAll(fd, "HTTP/1.1 100 Continue\r\n\r\n")) {
+                return false;
+            }
+        }
+        if (headerEnd != std::string::npos && buffer.size() >= headerEnd + 4 + contentLength) {
+            request.body = buffer.substr(headerEnd + 4, contentLength);
+            return true;
+        }
+        // The stop pipe wakes a read that a stalled client would block for ever.
+        pollfd fds[2] = {{fd, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0) {
+            continue;
+        }
+        if (fds[1].revents != 0) {
+            return false;
+        }
         ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
         if (n <= 0) {
-            ::close(fd);
-            return;
+            return false;
         }
         buffer.append(chunk, static_cast<size_t>(n));
     }
-    Request request;
-    size_t contentLength = 0;
-    bool expectsContinue = false;
-    size_t lineStart = 0;
-    bool first = true;
-    while (lineStart < headerEnd) {
-        size_t lineEnd = buffer.find("\r\n", lineStart);
-        std::string line = buffer.substr(lineStart, lineEnd - lineStart);
-        lineStart = lineEnd + 2;
-        if (first) {
-            size_t space = line.find(' ');
-            size_t second = line.find(' ', space + 1);
-            request.method = line.substr(0, space);
-            request.path = line.substr(space + 1, second - space - 1);
-            first = false;
-            continue;
-        }
-        request.headers.push_back(line);
-        std::string lower = lowered(line);
-        if (lower.rfind("content-length:", 0) == 0) {
-            contentLength = std::strtoul(line.c_str() + 15, nullptr, 10);
-        } else if (lower.rfind("expect:", 0) == 0 && lower.find("100-continue") != std::string::npos) {
-            expectsContinue = true;
-        }
-    }
-    if (expectsContinue && !sendAll(fd, "HTTP/1.1 100 Continue\r\n\r\n")) {
-        ::close(fd);
-        return;
-    }
-    const size_t bodyStart = headerEnd + 4;
-    if (!readAtLeast(fd, buffer, bodyStart + contentLength)) {
-        ::close(fd);
-        return;
-    }
-    request.body = buffer.substr(bodyStart, contentLength);
+}
 
-    Mode mode;
-    std::string answer;
+std::pair<LoopbackHttpServer::Mode, std::string> LoopbackHttpServer::answerFor(const std::string& path) const {
+    for (const Route& route : kRoutes) {
+        if (path == route.path) {
+            return {route.mode, route.body};
+        }
+    }
+    return {mode_, answerBody_};
+}
+
+void LoopbackHttpServer::serve(int fd) {
+    Request request;
+    if (!readRequest(fd, request)) {
+        ::close(fd);
+        return;
+    }
+    std::pair<Mode, std::string> chosen;
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        chosen = answerFor(request.path);
+        if (chosen.first == Mode::Echo) {
+            chosen.second = request.body;
+        }
         requests_.push_back(std::move(request));
-        mode = mode_;
-        answer = answerBody_;
-        if (mode == Mode::Silent) {
+        if (chosen.first == Mode::Silent) {
             parked_.push_back(fd);
+        } else if (chosen.first == Mode::Hold) {
+            if (releases_ > 0) {
+                --releases_;
+                chosen = {Mode::Ok, "released"};
+            } else {
+                held_.push_back(fd);
+                peakHeld_ = std::max(peakHeld_, held_.size());
+            }
         }
     }
-    received_.notify_all();
-    if (mode == Mode::Silent) {
-        return;
-    }
-    if (mode != Mode::Close) {
-        const char* status = mode == Mode::Ok ? "200 OK" : "500 Internal Server Error";
-        sendAll(fd, std::string("HTTP/1.1 ") + status + "\r\nContent-Type: text/plain\r\nContent-Length: " +
-                        std::to_string(answer.size()) + "\r\nConnection: close\r\n\r\n" + answer);
+    changed_.notify_all();
+    switch (chosen.first) {
+    case Mode::Silent:
+    case Mode::Hold:
+        return; // the connection stays open
+    case Mode::Ok:
+    case Mode::Echo:
+        answer(fd, 200, chosen.second);
+        break;
+    case Mode::Error:
+        answer(fd, 500, chosen.second);
+        break;
+    case Mode::Close:
+        break;
     }
     ::close(fd);
 }

@@ -1,11 +1,10 @@
-#include "TestHttpServer.h"
-
+#include "engine/network/HttpClient.h"
 #include "engine/base/EngineThread.h"
 #include "engine/base/Log.h"
 #include "engine/base/RefPtr.h"
-#include "engine/network/HttpClient.h"
 #include "engine/scene/Node.h"
 #include "support/HeadlessDirector.h"
+#include "support/LoopbackHttpServer.h"
 
 #include <gtest/gtest.h>
 
@@ -85,7 +84,7 @@ protected:
     }
 
     testing_support::HeadlessDirector director_;
-    network_test::TestHttpServer server_;
+    testing_support::LoopbackHttpServer server_;
     std::unique_ptr<HttpClient> client_;
     std::mutex logMutex_;
     std::vector<std::string> logs_;
@@ -117,8 +116,8 @@ TEST_F(HttpClientTest, GetDeliversStatusBodyHeadersAndTagOnTheEngineThreadDuring
     EXPECT_EQ(*got->findHeader("X-Test-Server"), "yes");
     EXPECT_EQ(got->findHeader("X-Missing"), nullptr);
     EXPECT_EQ(client_->getPendingCount(), 0u);
-    ASSERT_EQ(server_.received().size(), 1u);
-    EXPECT_EQ(server_.received()[0].method, "GET");
+    ASSERT_EQ(server_.requests().size(), 1u);
+    EXPECT_EQ(server_.requests()[0].method, "GET");
 }
 
 TEST_F(HttpClientTest, PostSendsBodyAndHeadersByteForByte) {
@@ -137,16 +136,11 @@ TEST_F(HttpClientTest, PostSendsBodyAndHeadersByteForByte) {
     EXPECT_EQ(response.statusCode, 200);
     EXPECT_TRUE(response.bodyText() == body) << "echoed body differs";
 
-    std::vector<network_test::ReceivedRequest> received = server_.received();
+    const std::vector<testing_support::LoopbackHttpServer::Request> received = server_.requests();
     ASSERT_EQ(received.size(), 1u);
-    const network_test::ReceivedRequest& seen = received[0];
-    EXPECT_EQ(seen.method, "POST");
-    EXPECT_TRUE(seen.body == body);
-    bool contentType = false;
-    for (const auto& [name, value] : seen.headers) {
-        contentType |= name == "Content-Type" && value == "application/octet-stream;";
-    }
-    EXPECT_TRUE(contentType);
+    EXPECT_EQ(received[0].method, "POST");
+    EXPECT_TRUE(received[0].body == body);
+    EXPECT_EQ(received[0].header("content-type"), "application/octet-stream;");
 }
 
 TEST_F(HttpClientTest, EmptyPostIsSent) {
@@ -155,8 +149,8 @@ TEST_F(HttpClientTest, EmptyPostIsSent) {
     HttpResponse response = fetch(std::move(request));
     EXPECT_TRUE(response.succeeded);
     EXPECT_TRUE(response.body.empty());
-    ASSERT_EQ(server_.received().size(), 1u);
-    EXPECT_EQ(server_.received()[0].method, "POST");
+    ASSERT_EQ(server_.requests().size(), 1u);
+    EXPECT_EQ(server_.requests()[0].method, "POST");
 }
 
 TEST_F(HttpClientTest, FailuresCompleteOnceWithAnErrorTextAndNeverHang) {
@@ -215,7 +209,7 @@ TEST_F(HttpClientTest, OnlyHttpAndHttpsUrlsLeaveTheApp) {
         EXPECT_EQ(got->errorText, "unsupported URL scheme");
     }
     EXPECT_TRUE(logged("[network] refused a request with URL scheme \"file\""));
-    EXPECT_TRUE(server_.received().empty());
+    EXPECT_TRUE(server_.requests().empty());
 }
 
 TEST_F(HttpClientTest, InFlightRequestsAreBoundedAndTheRestWaitInOrder) {
@@ -243,7 +237,7 @@ TEST_F(HttpClientTest, InFlightRequestsAreBoundedAndTheRestWaitInOrder) {
         }
     }
     EXPECT_EQ(server_.peakHeld(), 2u);
-    EXPECT_EQ(server_.received().size(), 6u);
+    EXPECT_EQ(server_.requests().size(), 6u);
 }
 
 TEST_F(HttpClientTest, ManyQueuedRequestsEachGetTheirOwnAnswer) {

@@ -1,6 +1,8 @@
 package com.pelorin.jvmtest;
 
+import com.pelorin.main.Pelorin;
 import com.pelorin.main.PelorinRenderer;
+import com.pelorin.main.util.SoundUtil;
 import java.io.IOException;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
@@ -68,12 +70,38 @@ public final class EngineDriver {
               "nativeInit answered false");
         expect("frames, touches and a second start call no host operation", List.of(), HostRecorder.take());
 
+        reportSoundEvents();
+
         PelorinRenderer.nativeOnPause();
         PelorinRenderer.nativeOnPause();
         PelorinRenderer.nativeStepFrame(1.0f / 60.0f);
+        expect("a pause pauses the host's sounds once", List.of("pauseAll()"), HostRecorder.take());
         PelorinRenderer.nativeOnResume();
         PelorinRenderer.nativeRender();
-        System.out.println("ok   pause and resume (host calls: " + HostRecorder.take() + ")");
+        expect("a resume resumes them", List.of("resumAll()"), HostRecorder.take());
+    }
+
+    /**
+     * The host's three sound entry points, as the host calls them on the GL thread: sound ends (both classes) and
+     * listening results. The running application waits for none of these keys and has no listener, so each report
+     * must be taken and dropped: no exception, no -Xcheck:jni warning, no host call back. Keys carry Chinese and
+     * 4-byte characters, and null and empty keys are reported too.
+     */
+    private static void reportSoundEvents() {
+        SoundUtil sounds = SoundUtil.getInstance();
+        Pelorin pelorin = (Pelorin) Pelorin.help();
+        String key = "allaudios/13/" + HostBridgeDriver.TEXT + ".mp3";
+        for (String reported : new String[] {key, HostBridgeDriver.TEXT, "", null}) {
+            sounds.playSoundFinish(reported);
+            pelorin.playSoundFinish(reported);
+            PelorinRenderer.nativeStepFrame(1.0f / 60.0f);
+        }
+        for (int code : new int[] {0, 1, 3, -1, Integer.MIN_VALUE, Integer.MAX_VALUE}) {
+            pelorin.acceptedVoice(code);
+        }
+        PelorinRenderer.nativeStepFrame(1.0f / 60.0f);
+        expect("sound ends and listening results nobody waits for are dropped without a host call", List.of(),
+               HostRecorder.take());
     }
 
     private static void expect(String name, List<String> expected, List<String> actual) {

@@ -9,6 +9,12 @@ public final class Pelorin {
         return INSTANCE;
     }
 
+    /** The same report as {@code SoundUtil.playSoundFinish}, from this class. */
+    public native void playSoundFinish(String key);
+
+    /** Reports a voice-listening result code to the library. */
+    public native void acceptedVoice(int code);
+
     public void setAllReady() {
         HostRecorder.record("setAllReady");
     }

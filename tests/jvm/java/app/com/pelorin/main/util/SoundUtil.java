@@ -9,6 +9,9 @@ public final class SoundUtil {
         return INSTANCE;
     }
 
+    /** Reports to the library that the sound started with this key has ended. */
+    public native void playSoundFinish(String key);
+
     public void playSound(String path, String key) {
         HostRecorder.record("playSound", path, key);
     }
