@@ -4,6 +4,7 @@
 #include "engine/base/EngineThread.h"
 #include "engine/base/Log.h"
 #include "engine/base/RefString.h"
+#include "engine/files/FileUtils.h"
 #include "engine/files/UserDefault.h"
 #include "engine/script/ScriptEngine.h"
 #include "resources/ArmatureDataDeal.h"
@@ -36,25 +37,6 @@ template <typename Argument> void callScript(int handler, const Argument& argume
     }
     scripts->executeFunctionByHandler(handler, 1);
     scripts->clean();
-}
-
-// The setting names a file inside the sandbox's "13/" folder; anything that climbs out of it is refused.
-bool staysInsideFolder(const std::string& name) {
-    if (name.front() == '/') {
-        return false;
-    }
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find('/', start);
-        if (end == std::string::npos) {
-            end = name.size();
-        }
-        if (name.compare(start, end - start, "..") == 0) {
-            return false;
-        }
-        start = end + 1;
-    }
-    return true;
 }
 
 } // namespace
@@ -311,7 +293,8 @@ std::string AndroidAudioAdapter::getbabynamepath() {
     if (name.empty() || name == "null") {
         return kDefaultBabyNamePath;
     }
-    if (!staysInsideFolder(name)) {
+    // The setting names a file inside the sandbox's "13/" folder; anything that climbs out of it is refused.
+    if (!engine::FileUtils::isNameInsideFolder(name)) {
         engine::logWarning("[sound] ignoring name recording %s outside the sandbox folder", name.c_str());
         return kDefaultBabyNamePath;
     }

@@ -460,4 +460,21 @@ Value FileUtils::getValueFromData(const char* data, size_t size, const std::stri
     return PropertyListReader::read(data, size, origin, Value::Type::Null);
 }
 
+bool FileUtils::isNameInsideFolder(const std::string& name) {
+    if (name.empty() || name.front() == '/' || name.find('\\') != std::string::npos ||
+        name.find('\0') != std::string::npos) {
+        return false;
+    }
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find('/', start);
+        end = end == std::string::npos ? name.size() : end;
+        if (end - start == 2 && name.compare(start, 2, "..") == 0) {
+            return false;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
 } // namespace engine

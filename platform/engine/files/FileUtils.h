@@ -45,6 +45,9 @@ public:
     std::string fullPathForFilename(const std::string& filename) const;
     void purgeCachedEntries();
     bool isAbsolutePath(const std::string& path) const;
+    /// True for a non-empty relative name that stays inside the folder it is joined to: not absolute, no ".."
+    /// segment, no backslash, no NUL. For names that come from content or server data. Any thread.
+    static bool isNameInsideFolder(const std::string& name);
     /// Through the search paths (a relative name) or as given (absolute).
     bool isFileExist(const std::string& filename) const;
     /// Exactly the path given, no search: absolute, or relative to the package root.

@@ -9,24 +9,6 @@
 
 namespace engine {
 
-namespace {
-bool isInsideFolderName(const std::string& name) {
-    if (name.empty() || name.front() == '/' || name.find('\\') != std::string::npos) {
-        return false;
-    }
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find('/', start);
-        end = end == std::string::npos ? name.size() : end;
-        if (end - start == 2 && name.compare(start, 2, "..") == 0) {
-            return false;
-        }
-        start = end + 1;
-    }
-    return true;
-}
-} // namespace
-
 RenderTexture* RenderTexture::create(int width, int height) {
     if (width <= 0 || height <= 0) {
         logWarning("[sprites] render texture of %dx%d points refused", width, height);
@@ -105,7 +87,7 @@ Image RenderTexture::newImage() {
 }
 
 bool RenderTexture::saveToFile(const std::string& fileName, bool withAlpha) {
-    if (!isInsideFolderName(fileName)) {
+    if (!FileUtils::isNameInsideFolder(fileName)) {
         logWarning("[sprites] render texture: \"%s\" is not a name inside the writable folder; not saved",
                    fileName.c_str());
         return false;

@@ -75,7 +75,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     }
     std::string texturePath = withPngExtension(key);
     if (!sheet.textureFileName.empty()) {
-        if (SpriteSheet::isSafeTextureName(sheet.textureFileName)) {
+        if (FileUtils::isNameInsideFolder(sheet.textureFileName)) {
             texturePath = folderOf(key) + sheet.textureFileName;
         } else {
             // The name comes from the file; it must not reach outside the sheet's folder.

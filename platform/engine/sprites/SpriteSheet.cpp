@@ -141,25 +141,6 @@ bool SpriteSheet::parseRect(const std::string& text, Rect& rect) {
     return true;
 }
 
-bool SpriteSheet::isSafeTextureName(const std::string& name) {
-    if (name.empty() || name.front() == '/' || name.find('\\') != std::string::npos ||
-        name.find('\0') != std::string::npos) {
-        return false;
-    }
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find('/', start);
-        if (end == std::string::npos) {
-            end = name.size();
-        }
-        if (name.compare(start, end - start, "..") == 0 && end - start == 2) {
-            return false;
-        }
-        start = end + 1;
-    }
-    return true;
-}
-
 bool SpriteSheet::parse(const ValueMap& dict, const std::string& origin, SpriteSheet& sheet) {
     sheet = SpriteSheet();
     const ValueMap& metadata = member(dict, "metadata").asValueMap();

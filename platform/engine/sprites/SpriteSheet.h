@@ -49,9 +49,6 @@ struct SpriteSheet {
     static bool parsePoint(const std::string& text, Vec2& point);
     static bool parseSize(const std::string& text, Size& size);
     static bool parseRect(const std::string& text, Rect& rect);
-
-    /// Whether a texture name taken from a sheet stays inside the sheet's folder (relative, no ".." part).
-    static bool isSafeTextureName(const std::string& name);
 };
 
 } // namespace engine

@@ -241,7 +241,7 @@ TEST(SpriteSheetGeometry, TextureNamesStayInTheSheetsFolder) {
         {"..", false},           {"sub\\..\\x", false},   {"", false},
     };
     for (const auto& [name, safe] : cases) {
-        EXPECT_EQ(engine::SpriteSheet::isSafeTextureName(name), safe) << name;
+        EXPECT_EQ(engine::FileUtils::isNameInsideFolder(name), safe) << name;
     }
 }
 
