@@ -3,7 +3,7 @@
 set -e
 PACKAGES="cmake ninja-build g++ pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
-  libpng-dev libjpeg62-turbo-dev libfreetype-dev fonts-wqy-microhei
+  libpng-dev libspng-dev libjpeg62-turbo-dev libfreetype-dev fonts-wqy-microhei
   libtinyxml2-dev rapidjson-dev libpugixml-dev libbox2d-dev
   liblua5.4-dev libcurl4-openssl-dev libmpg123-dev libsdl2-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
