@@ -1,0 +1,151 @@
+#!/usr/bin/python3
+"""Regenerates the sample content pack (assets/) and its contact sheet (docs/images/characters.png).
+
+    /usr/bin/python3 tools/build_content.py           write the files, remove stale ones
+    /usr/bin/python3 tools/build_content.py --check   build in a temporary folder and compare; exit 1 on change
+    /usr/bin/python3 tools/build_content.py --no-sounds   keep the committed sounds (no espeak-ng/lame needed)
+
+The output depends only on this folder's code: fixed drawings, no randomness, sorted lists, no timestamps.
+"""
+
+import argparse
+import filecmp
+import os
+import shutil
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from content import characters, contact, extras, pack, render, sounds  # noqa: E402
+from content.draw import bubble, dot, landscape  # noqa: E402
+from content.skel import skeleton_xml  # noqa: E402
+
+REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+MANIFEST = "tools/content/MANIFEST.txt"
+HD = "assets/HDRes/"
+ASSETS = "assets/"
+
+
+class Output:
+    def __init__(self, root):
+        self.root = root
+        self.files = []
+
+    def path(self, rel):
+        full = os.path.join(self.root, rel)
+        os.makedirs(os.path.dirname(full), exist_ok=True)
+        self.files.append(rel)
+        return full
+
+    def text(self, rel, content):
+        with open(self.path(rel), "w", encoding="utf-8", newline="\n") as f:
+            f.write(content)
+
+    def png(self, rel, picture):
+        picture.save(self.path(rel), optimize=True)
+
+
+def build_characters(out):
+    skeletons, atlases = [], []
+    for c in characters.all_characters():
+        xml = ASSETS + c.folder + c.name + ".xml"
+        out.text(xml, skeleton_xml(c.name, c.armatures))
+        skeletons.append(os.path.join(out.root, xml))
+        if c.sheet:
+            sheet, placed = pack.pack(c.pictures)
+            base = HD + c.folder + c.sheet
+            out.png(base + ".png", sheet)
+            out.text(base + ".plist", pack.plist_text(placed, c.sheet + ".png", sheet.size))
+            out.text(base + ".atlas", pack.atlas_text(placed, c.sheet + ".png", c.sheet, sheet.size))
+            atlases.append(os.path.join(out.root, base + ".atlas"))
+        yield c, skeletons, atlases
+
+
+def build(out, with_sounds):
+    previews = []
+    skeletons, atlases = [], []
+    for c, skeletons, atlases in build_characters(out):
+        previews += c.preview
+
+    folder = ASSETS + "armAnimations/"
+    out.text(folder + "anipel/AutoPartical/PEL6_sparkle.plist",
+             extras.particle_plist("PEL6_sparkle.png", (255, 220, 90)))
+    out.png(folder + "anipel/AutoPartical/PEL6_sparkle.png", dot(16, (255, 240, 160)))
+    out.text(folder + "anienter/animation/AutoPartical/wjkx_hearts.plist",
+             extras.particle_plist("wjkx_hearts.png", (240, 90, 120), 40.0))
+    out.png(folder + "anienter/animation/AutoPartical/wjkx_hearts.png", dot(16, (255, 160, 180)))
+    for name in ("LoadingA.cfg", "LoadingB.cfg"):
+        out.text(folder + "aniloading/" + name, extras.layout_text("loading_bg.jpg", "PEL6_loading", 512, 300, 1))
+    landscape(1024, 768).save(out.path(HD + "armAnimations/aniloading/img/loading_bg.jpg"), quality=70,
+                              optimize=True)
+
+    lists = {
+        "anipel": (["armAnimations/anipel/PEL6.xml", "armAnimations/anipel/PET_01.xml"],
+                   ["armAnimations/anipel/PEL6.plist", "armAnimations/anipel/PET_01.plist"]),
+        "aniloading": (["armAnimations/aniloading/animation/PEL6_loading.xml"], ["armAnimations/anipel/PEL6.plist"]),
+        "anienter": (["armAnimations/anienter/animation/wjkx.xml"], ["armAnimations/anienter/animation/wjkx.plist"]),
+        "anigushi": (["armAnimations/anigushi/gushi_tuzi.xml"], ["armAnimations/anigushi/gushi_tuzi.plist"]),
+    }
+    for name, (xml_files, sheets) in sorted(lists.items()):
+        out.text(ASSETS + "common/pathList/%s.txt" % name, extras.path_list(xml_files, sheets))
+
+    for folder_name, text in sorted(extras.SAYINGS.items()):
+        out.text(ASSETS + folder_name + "action.cfg", text)
+    out.png(ASSETS + "speech/pel_hello/hello.png", bubble())
+
+    out.text(ASSETS + "petconfigs/petRGB.txt", extras.pet_rgb_text())
+    out.text(ASSETS + "petconfigs/petBody.json",
+             extras.pet_body_text(characters.PET_PARTS, characters.PET_PICTURE, characters.PET_DRESSES))
+
+    for folder_name, lines in sorted(sounds.ANISOUND.items()):
+        out.text(ASSETS + folder_name + "anisound.cfg", sounds.anisound_text(lines))
+    for rel, words in sorted(sounds.SOUNDS.items()):
+        if with_sounds:
+            sounds.speak(words, out.path(ASSETS + rel))
+        else:
+            shutil.copyfile(os.path.join(REPO, ASSETS + rel), out.path(ASSETS + rel))
+
+    models = render.load_models(skeletons)
+    loaded = [render.Atlas(path) for path in atlases]
+    contact.compose(previews, models, loaded, out.path("docs/images/characters.png"))
+    out.text(MANIFEST, "".join(f + "\n" for f in sorted(out.files + [MANIFEST])))
+
+
+def previous_manifest():
+    path = os.path.join(REPO, MANIFEST)
+    if not os.path.exists(path):
+        return []
+    with open(path, encoding="utf-8") as f:
+        return [line.strip() for line in f if line.strip()]
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--check", action="store_true", help="compare a fresh build with the committed files")
+    parser.add_argument("--no-sounds", action="store_true", help="copy the committed sounds instead of speaking")
+    args = parser.parse_args()
+    with tempfile.TemporaryDirectory() as tmp:
+        out = Output(tmp)
+        build(out, not args.no_sounds)
+        changed = [f for f in sorted(set(out.files)) if not os.path.exists(os.path.join(REPO, f))
+                   or not filecmp.cmp(os.path.join(tmp, f), os.path.join(REPO, f), shallow=False)]
+        stale = sorted(set(previous_manifest()) - set(out.files))
+        if args.check:
+            for f in changed:
+                print("changed: " + f)
+            for f in stale:
+                print("stale: " + f)
+            return 1 if changed or stale else 0
+        for f in changed:
+            os.makedirs(os.path.dirname(os.path.join(REPO, f)), exist_ok=True)
+            shutil.copyfile(os.path.join(tmp, f), os.path.join(REPO, f))
+        for f in stale:
+            if os.path.exists(os.path.join(REPO, f)):
+                os.remove(os.path.join(REPO, f))
+        print("%d files, %d written, %d removed" % (len(set(out.files)), len(changed), len(stale)))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

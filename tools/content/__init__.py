@@ -1,0 +1,1 @@
+"""The content pipeline behind tools/build_content.py."""
