@@ -1,11 +1,20 @@
 #include "resources/ArmatureDataDeal.h"
 
 #include "app/JavaUtil.h"
+#include "app/JsonRead.h"
+#include "app/TextHelpers.h"
 #include "app/Utils.h"
+#include "engine/base/Log.h"
+#include "engine/base/RefArray.h"
+#include "engine/base/RefString.h"
 #include "engine/files/FileUtils.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/GLView.h"
 #include "engine/scene/Node.h"
+#include "engine/sprites/AnimationCache.h"
+#include "engine/sprites/SpriteFrameCache.h"
+#include "resources/DBCCFactoryAsync.h"
 #include "resources/VisibleRect.h"
 
 #include <algorithm>
@@ -394,4 +403,284 @@ void ArmatureDataDeal::doGetEngineVersionPath(std::string& folder, bool newEngin
 
 void ArmatureDataDeal::doChangeFileName(const std::string& from, const std::string& to) const {
     JavaUtil::getInstance()->changeFileName(from, to);
+}
+
+// --- resource lists and synchronous loading ------------------------------------------------------------------
+
+namespace {
+
+/// Animation folders per module type (under the animation folder) and the path list that replaces listing them.
+struct ModuleFolder {
+    int moduleType;
+    const char* folder;
+    const char* listName; ///< "" lists the folder itself
+};
+constexpr ModuleFolder kModuleFolders[] = {
+    {2, "anichifan/", ""}, {3, "anishuaya/", ""},      {4, "anixizao/", ""},         {5, "anishuijiao/", "anishuijiao"},
+    {6, "anihc/", ""},     {8, "anigewu/", "anigewu"}, {9, "anigushi/", "anigushi"}, {14, "worldmap/", "worldmap"},
+};
+constexpr ModuleFolder kMascotFolder = {0, "anipel/", "anipel"};
+
+// Host listings may give absolute paths, but none that climbs out of its folder.
+bool staysInside(const std::string& path) {
+    return !path.empty() && engine::FileUtils::isNameInsideFolder(path[0] == '/' ? path.substr(1) : path);
+}
+
+std::string withoutDoubleSlashes(std::string path) {
+    string_replace(path, "//", "/");
+    return path;
+}
+
+std::string sheetPicture(std::string sheet) {
+    const size_t at = sheet.rfind(".plist");
+    if (at != std::string::npos) {
+        sheet.replace(at, 6, ".png");
+    }
+    return sheet;
+}
+
+engine::RefArray* toRefArray(const std::vector<std::string>& texts) {
+    engine::RefArray* array = engine::RefArray::create();
+    for (const std::string& text : texts) {
+        array->addObject(engine::RefString::create(text));
+    }
+    return array;
+}
+
+/// The string entries of `array` (a path-list member; absent is an empty list), leaving out with a log line what
+/// is not a file name inside the package.
+std::vector<std::string> listEntries(const rapidjson::Value* array, const char* key, const std::string& listFile) {
+    std::vector<std::string> entries;
+    if (!array) {
+        return entries;
+    }
+    if (!array->IsArray()) {
+        engine::logWarning("[resources] %s: \"%s\" is not a list; nothing taken from it", listFile.c_str(), key);
+        return entries;
+    }
+    for (const rapidjson::Value& entry : array->GetArray()) {
+        if (!entry.IsString() || !engine::FileUtils::isNameInsideFolder(entry.GetString())) {
+            engine::logWarning("[resources] %s: entry %s left out (not a file name inside the package)",
+                               listFile.c_str(), entry.IsString() ? entry.GetString() : "(not a text)");
+            continue;
+        }
+        entries.emplace_back(entry.GetString(), entry.GetStringLength());
+    }
+    return entries;
+}
+
+void splitPlistAndXml(const std::vector<std::string>& files, std::vector<std::string>& plists,
+                      std::vector<std::string>& xmls) {
+    for (const std::string& path : files) {
+        if (path.find(".xml") != std::string::npos) {
+            xmls.push_back(path);
+        } else if (path.find(".plist") != std::string::npos) {
+            plists.push_back(path);
+        }
+    }
+}
+
+// The legacy armature module is not part of this build: its files are named in the log and left unloaded.
+void legacyModuleMissing(const char* what, const std::string& path) {
+    engine::logWarning("[resources] %s %s not loaded: the legacy armature module is not available", what, path.c_str());
+}
+
+} // namespace
+
+std::vector<std::string> ArmatureDataDeal::getPelArmatureFileList(const std::string& folder) {
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    std::vector<std::string> collected;
+    auto keep = [&](const std::string& path) {
+        if (!staysInside(path)) {
+            engine::logWarning("[resources] listing of %s: %s left out (outside the folder)", folder.c_str(),
+                               path.c_str());
+            return false;
+        }
+        return true;
+    };
+    if (files->isAbsolutePath(folder)) {
+        for (const std::string& path : JavaUtil::getInstance()->getFileList(folder)) {
+            if (keep(path)) {
+                collected.push_back(path);
+            }
+        }
+        return collected;
+    }
+    for (const std::string& searchPath : files->getSearchPaths()) {
+        if (isHdScreen && searchPath.find(kLowResFolder) != std::string::npos) {
+            continue;
+        }
+        std::string asked = searchPath + folder;
+        stripAssetsPrefix(asked, 1);
+        for (const std::string& path : JavaUtil::getInstance()->getFileList(asked)) {
+            if (!keep(path)) {
+                continue;
+            }
+            const size_t at = path.find(searchPath);
+            const std::string relName = at == std::string::npos ? path : path.substr(at + searchPath.size());
+            // A file under a higher-priority search path hides the same file under later ones.
+            const bool hidden = std::any_of(collected.begin(), collected.end(), [&](const std::string& known) {
+                return known.find(relName) != std::string::npos;
+            });
+            if (!hidden) {
+                collected.push_back(path);
+            }
+        }
+    }
+    return collected;
+}
+
+engine::RefArray* ArmatureDataDeal::getPelArmatureFileListLua(const std::string& folder) {
+    return toRefArray(getPelArmatureFileList(folder));
+}
+
+engine::RefArray* ArmatureDataDeal::getPathDirLists(const std::string& folder) {
+    if (!folder.empty() && folder[0] == '/') {
+        return toRefArray(JavaUtil::getInstance()->getPathDirs(folder));
+    }
+    return toRefArray(engine::FileUtils::getInstance()->listDirectoriesInPackage(folder));
+}
+
+std::vector<std::string> ArmatureDataDeal::getFolderFileListByPathListFile(const std::string& folder,
+                                                                           const std::string& listName, bool newEngine,
+                                                                           int hdOverride) {
+    if (listName.empty()) {
+        return getPelArmatureFileList(folder);
+    }
+    if (listName.find('/') != std::string::npos || !engine::FileUtils::isNameInsideFolder(listName)) {
+        engine::logWarning("[resources] path list name '%s' refused; listing %s instead", listName.c_str(),
+                           folder.c_str());
+        return getPelArmatureFileList(folder);
+    }
+    const std::string listFile = basicPath + "common/pathList/" + listName + ".txt";
+    const std::string text = engine::FileUtils::getInstance()->getStringFromFile(listFile);
+    rapidjson::Document doc;
+    if (text.empty()) {
+        return getPelArmatureFileList(folder);
+    }
+    int32_t type = 0;
+    if (!parseJsonObject(doc, text) || !readJsonInt(doc, "type", type)) {
+        engine::logWarning("[resources] path list %s is not a JSON object with an integer \"type\"; listing %s",
+                           listFile.c_str(), folder.c_str());
+        return getPelArmatureFileList(folder);
+    }
+    const char* engineKey = newEngine ? "new" : "old";
+    const bool hd = hdOverride >= 0 ? hdOverride == 1 : isHdScreen;
+    const char* resolutionKey = hd ? "hd" : "low";
+    std::vector<std::string> paths;
+    if (type == 0) {
+        const rapidjson::Value* xml = jsonMember(doc, "xml");
+        const rapidjson::Value* plist = jsonMember(doc, "plist");
+        for (const std::string& entry : listEntries(xml ? jsonMember(*xml, engineKey) : nullptr, engineKey, listFile)) {
+            paths.push_back(withoutDoubleSlashes(basicPath + entry));
+        }
+        for (const std::string& entry :
+             listEntries(plist ? jsonMember(*plist, resolutionKey) : nullptr, resolutionKey, listFile)) {
+            paths.push_back(withoutDoubleSlashes(basicPath + entry));
+            paths.push_back(withoutDoubleSlashes(sheetPicture(basicPath + entry)));
+        }
+        return paths;
+    }
+    // Downloaded content in the sandbox is listed as it is; the shipped list describes the packaged files.
+    if (!sandboxPath.empty() && folder.find(sandboxPath) != std::string::npos) {
+        return getPelArmatureFileList(folder);
+    }
+    for (const std::string& entry : listEntries(jsonMember(doc, resolutionKey), resolutionKey, listFile)) {
+        paths.push_back(withoutDoubleSlashes(basicPath + entry));
+    }
+    return paths;
+}
+
+void ArmatureDataDeal::getFolderPlistAndXml(const std::string& folder, std::vector<std::string>& plists,
+                                            std::vector<std::string>& xmls, const std::string& listName) {
+    if (listName.empty() && !engine::FileUtils::getInstance()->isDirectoryExist(folder)) {
+        return;
+    }
+    splitPlistAndXml(getFolderFileListByPathListFile(folder, listName, true, -1), plists, xmls);
+}
+
+void ArmatureDataDeal::getModulePlistAndXml(int moduleType, std::vector<std::string>& plists,
+                                            std::vector<std::string>& xmls, bool newEngine) {
+    std::vector<ModuleFolder> folders = {kMascotFolder};
+    for (const ModuleFolder& entry : kModuleFolders) {
+        if (entry.moduleType == moduleType) {
+            folders.push_back(entry);
+        }
+    }
+    std::vector<std::string> files;
+    for (const ModuleFolder& entry : folders) {
+        std::string folder = armaturePath + entry.folder;
+        doGetEngineVersionPath(folder, newEngine);
+        const std::vector<std::string> listed = getFolderFileListByPathListFile(folder, entry.listName, newEngine, -1);
+        files.insert(files.end(), listed.begin(), listed.end());
+    }
+    splitPlistAndXml(files, plists, xmls);
+}
+
+void ArmatureDataDeal::doLoadArmature(const std::vector<std::string>& files, bool newEngine) {
+    DBCCFactoryAsync* factory = DBCCFactoryAsync::getInstance();
+    for (const std::string& path : files) {
+        if (path.find(".xml") != std::string::npos) {
+            if (newEngine) {
+                factory->loadDragonBonesData(path);
+            } else {
+                legacyModuleMissing("legacy armature data", path);
+            }
+        } else if (path.find(".plist") != std::string::npos) {
+            factory->loadTextureByPlistAndImage(path, sheetPicture(path), engine::PixelFormat::Default);
+        }
+    }
+}
+
+void ArmatureDataDeal::doReLoadArmature(const std::vector<std::string>& files) {
+    const bool newEngine = getIsNewInterface();
+    for (const std::string& path : files) {
+        if (newEngine || path.find(".xml") != std::string::npos) {
+            doLoadArmature({path}, newEngine);
+        } else if (path.find(".plist") != std::string::npos) {
+            legacyModuleMissing("legacy sprite sheet", path);
+        }
+    }
+}
+
+void ArmatureDataDeal::loadArmatureData(const std::string& folder) {
+    doLoadArmature(getPelArmatureFileList(folder), true);
+    doLoadArmature(getPelArmatureFileList(folder + "/oldAnimation/"), false);
+}
+
+void ArmatureDataDeal::loadArmatureDataByPathList(const std::string& folder, const std::string& listName) {
+    doLoadArmature(getFolderFileListByPathListFile(folder, listName, true, -1), true);
+    doLoadArmature(getFolderFileListByPathListFile(folder + "/oldAnimation/", listName, false, -1), false);
+}
+
+void ArmatureDataDeal::doLoadPelArmature(bool reload) {
+    const std::vector<std::string> files = getPelArmatureFileList(armaturePath + kMascotFolder.folder);
+    if (reload) {
+        doReLoadArmature(files);
+    } else {
+        doLoadArmature(files, true);
+    }
+}
+
+void ArmatureDataDeal::removeAllCaches() {
+    engine::logInfo("[resources] dropping the shared frame and animation caches (no legacy armature data kept)");
+    engine::SpriteFrameCache::destroyInstance();
+    engine::AnimationCache::destroyInstance();
+    if (engine::TextureCache* textures = engine::Director::getInstance()->getTextureCache()) {
+        textures->removeUnusedTextures();
+    }
+    engine::FileUtils::getInstance()->purgeCachedEntries();
+}
+
+void ArmatureDataDeal::addPlistToOtherCurShow(const std::string& sheet, const std::string& image) {
+    DBCCFactoryAsync::getInstance()->loadTextureByPlistAndImage(sheet, image, engine::PixelFormat::Default);
+}
+
+bool ArmatureDataDeal::getIsDbDataLoadInAllHDTypes(const std::string& name) const {
+    DBCCFactoryAsync* factory = DBCCFactoryAsync::getInstance();
+    if (factory->getSkeletonData(name)) {
+        return true;
+    }
+    const std::string full = engine::FileUtils::getInstance()->fullPathForFilename(name);
+    return !full.empty() && factory->getSkeletonData(full) != nullptr;
 }

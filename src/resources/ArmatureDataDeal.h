@@ -1,10 +1,12 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace engine {
 class Node;
-}
+class RefArray;
+} // namespace engine
 
 /// Which design resolution the view uses and how configured coordinates convert into it.
 using USE_INTERFACE_TYPE = int;
@@ -95,6 +97,45 @@ public:
 
     const std::string& getSandboxPath() const { return sandboxPath; }
     static const std::string& getSandboxHdPath() { return sandboxHdPath; }
+
+    // --- resource lists and synchronous loading --------------------------------------------------------------
+    // File names that path-list files and host listings give stay inside their folder: an absolute name or one
+    // with a ".." part is left out with a log line.
+
+    /// The files of `folder` as the host lists them ("getFileList"): as given for an absolute folder; for a
+    /// relative one, through every search path in order (low-resolution folders skipped on an HD screen), a file
+    /// found under a higher-priority path hiding the same name under a later one. Empty without the host.
+    std::vector<std::string> getPelArmatureFileList(const std::string& folder);
+    /// The same as an autoreleased array of strings.
+    engine::RefArray* getPelArmatureFileListLua(const std::string& folder);
+    /// Sub-folders (autoreleased array of strings): from the host ("getPathDirs") for a path starting with "/",
+    /// else the package's, in name order.
+    engine::RefArray* getPathDirLists(const std::string& folder);
+    /// The files the path-list file "common/pathList/<listName>.txt" names for the engine (`newEngine`: "new",
+    /// else "old") and resolution (`hdOverride` 1 "hd", 0 "low", -1 the screen's), or the folder's listing when
+    /// there is no list name, no readable list or (for lists other than type 0) the folder is in the sandbox.
+    std::vector<std::string> getFolderFileListByPathListFile(const std::string& folder, const std::string& listName,
+                                                             bool newEngine, int hdOverride);
+    /// Appends the folder's ".xml" and ".plist" files (through its path list) to the lists.
+    void getFolderPlistAndXml(const std::string& folder, std::vector<std::string>& plists,
+                              std::vector<std::string>& xmls, const std::string& listName);
+    /// The mascot's files and then the module's (see the module folder table) for the engine.
+    void getModulePlistAndXml(int moduleType, std::vector<std::string>& plists, std::vector<std::string>& xmls,
+                              bool newEngine);
+    /// Loads ".xml" files (skeleton data for the new engine; legacy armature data otherwise) and ".plist" sheets
+    /// with their ".png" pictures, synchronously.
+    void doLoadArmature(const std::vector<std::string>& files, bool newEngine);
+    /// The same with the engine the interface type uses.
+    void doReLoadArmature(const std::vector<std::string>& files);
+    void loadArmatureData(const std::string& folder);
+    void loadArmatureDataByPathList(const std::string& folder, const std::string& listName);
+    /// The mascot's files ("anipel/" of the animation folder).
+    void doLoadPelArmature(bool reload);
+    /// Drops the shared sprite-frame and animation caches and the unused textures.
+    void removeAllCaches();
+    void addPlistToOtherCurShow(const std::string& sheet, const std::string& image);
+    /// Skeleton data of that name (as given or as a full path) is loaded in the skeletal factory.
+    bool getIsDbDataLoadInAllHDTypes(const std::string& name) const;
 
     /// Answers whether the speech configuration index has an entry for a story audio folder; empty when none.
     /// Filled by the speech controller when it exists; until then every folder counts as unknown.

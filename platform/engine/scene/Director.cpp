@@ -229,6 +229,8 @@ void Director::resume() {
 
 void Director::setOpenGLView(GLView* view) {
     glView_ = view;
+    // Textures take their points-per-pixel from the view in force, not from an earlier one.
+    Texture2D::setContentScaleFactor(getContentScaleFactor());
 }
 
 Size Director::getWinSize() const {
