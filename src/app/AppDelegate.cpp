@@ -63,8 +63,7 @@ void runFirstScene(engine::Director* director) {
     director->runWithScene(engine::Scene::create());
 }
 
-// The simple audio engine and the audio adapter are not part of this build yet: nothing plays, so nothing is
-// paused or resumed.
+// Music the engine plays itself and everything the host plays for the system.
 void pauseSounds() {
     engine::SimpleAudioEngine::getInstance()->pauseBackgroundMusic();
     SoundUtil::getInstance()->pauseAllsound();
