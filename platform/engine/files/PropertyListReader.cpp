@@ -1,5 +1,6 @@
 #include "engine/files/PropertyListReader.h"
 
+#include "engine/base/Base64.h"
 #include "engine/base/Log.h"
 
 #include <cerrno>
@@ -34,52 +35,6 @@ std::string trimmed(const std::string& text) {
         return "";
     }
     return text.substr(first, text.find_last_not_of(space) - first + 1);
-}
-
-int base64Digit(unsigned char c) {
-    if (c >= 'A' && c <= 'Z') {
-        return c - 'A';
-    }
-    if (c >= 'a' && c <= 'z') {
-        return c - 'a' + 26;
-    }
-    if (c >= '0' && c <= '9') {
-        return c - '0' + 52;
-    }
-    if (c == '+') {
-        return 62;
-    }
-    if (c == '/') {
-        return 63;
-    }
-    return -1;
-}
-
-// Whitespace may break the text into lines; padding ends it.
-bool decodeBase64(const std::string& text, std::string& out) {
-    unsigned buffer = 0;
-    int bits = 0;
-    bool padded = false;
-    for (unsigned char c : text) {
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-            continue;
-        }
-        if (c == '=') {
-            padded = true;
-            continue;
-        }
-        int digit = base64Digit(c);
-        if (digit < 0 || padded) {
-            return false;
-        }
-        buffer = (buffer << 6) | static_cast<unsigned>(digit);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out.push_back(static_cast<char>((buffer >> bits) & 0xffu));
-        }
-    }
-    return true;
 }
 
 class Reader {

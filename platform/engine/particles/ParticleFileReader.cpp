@@ -1,5 +1,6 @@
 #include "engine/particles/ParticleFileReader.h"
 
+#include "engine/base/Base64.h"
 #include "engine/base/Log.h"
 
 #include <zlib.h>
@@ -53,25 +54,6 @@ bool isBlendFactor(int value) {
 
 bool startsWith(const std::string& bytes, const char* magic, size_t length) {
     return bytes.size() >= length && std::memcmp(bytes.data(), magic, length) == 0;
-}
-
-int base64Digit(unsigned char c) {
-    if (c >= 'A' && c <= 'Z') {
-        return c - 'A';
-    }
-    if (c >= 'a' && c <= 'z') {
-        return c - 'a' + 26;
-    }
-    if (c >= '0' && c <= '9') {
-        return c - '0' + 52;
-    }
-    if (c == '+') {
-        return 62;
-    }
-    if (c == '/') {
-        return 63;
-    }
-    return -1;
 }
 
 } // namespace
@@ -159,46 +141,6 @@ bool ParticleFileReader::read(const ValueMap& d, const std::string& origin, Part
     c.textureFileName = textureName != nullptr ? textureName->asString() : std::string();
     c.textureImageData = textureData != nullptr ? textureData->asString() : std::string();
     out = std::move(c);
-    return true;
-}
-
-bool ParticleFileReader::decodeBase64(const std::string& text, std::string& out) {
-    out.clear();
-    out.reserve(text.size() / 4 * 3);
-    uint32_t bits = 0;
-    int count = 0;
-    bool padding = false;
-    for (unsigned char ch : text) {
-        if (ch == ' ' || ch == '\n' || ch == '\r' || ch == '\t') {
-            continue;
-        }
-        if (ch == '=') {
-            padding = true;
-            continue;
-        }
-        int digit = base64Digit(ch);
-        if (digit < 0 || padding) {
-            return false; // a foreign character, or data after the padding
-        }
-        bits = (bits << 6) | uint32_t(digit);
-        if (++count == 4) {
-            out.push_back(char((bits >> 16) & 0xFF));
-            out.push_back(char((bits >> 8) & 0xFF));
-            out.push_back(char(bits & 0xFF));
-            bits = 0;
-            count = 0;
-        }
-    }
-    if (count == 1) {
-        return false;
-    }
-    if (count >= 2) {
-        bits <<= 6 * (4 - count);
-        out.push_back(char((bits >> 16) & 0xFF));
-        if (count == 3) {
-            out.push_back(char((bits >> 8) & 0xFF));
-        }
-    }
     return true;
 }
 

@@ -32,8 +32,6 @@ public:
     /// fails (TIFF pictures are not supported).
     static Image decodeEmbeddedImage(const std::string& field, const std::string& origin);
 
-    /// Standard base64 (padding optional, whitespace skipped); false on any other character.
-    static bool decodeBase64(const std::string& text, std::string& out);
     /// Inflates gzip or zlib data up to `limit` bytes; false when the stream is corrupt, truncated or too large.
     static bool inflate(const std::string& compressed, size_t limit, std::string& out);
 };

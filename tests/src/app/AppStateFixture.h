@@ -2,18 +2,18 @@
 
 #include "app/Utils.h"
 #include "app/pelStaticData.h"
-#include "engine/base/Log.h"
 #include "engine/base/WallClock.h"
 #include "engine/files/FileUtils.h"
 #include "engine/files/UserDefault.h"
 #include "host/RecordingHost.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,12 +35,7 @@ protected:
         std::filesystem::create_directories(root_ + "package");
         resetSingletons();
         engine::WallClock::setFixed(kWednesdayMidnight, kUtcOffset);
-        engine::setLogSink([this](engine::LogLevel level, const std::string& line) {
-            if (level >= engine::LogLevel::Warning) {
-                std::lock_guard<std::mutex> lock(logMutex_);
-                warnings_.push_back(line);
-            }
-        });
+        log_.emplace();
         bridge_ = std::make_unique<host::ScopedBridge>(host_);
         Utils* utils = Utils::GetInstance();
         utils->downloadDir.clear();
@@ -59,7 +54,7 @@ protected:
         engine::UserDefault::destroyInstance();
         engine::FileUtils::destroyInstance();
         engine::WallClock::clearFixed();
-        engine::setLogSink(nullptr);
+        log_.reset();
         std::filesystem::remove_all(root_);
     }
 
@@ -78,14 +73,8 @@ protected:
     std::string packagePath() const { return root_ + "package/"; }
     std::string tempPath() const { return root_; }
 
-    std::vector<std::string> warnings() {
-        std::lock_guard<std::mutex> lock(logMutex_);
-        return warnings_;
-    }
-    void clearWarnings() {
-        std::lock_guard<std::mutex> lock(logMutex_);
-        warnings_.clear();
-    }
+    std::vector<std::string> warnings() const { return log_->lines(engine::LogLevel::Warning); }
+    void clearWarnings() { log_->clear(); }
 
     engine::UserDefault* store() { return engine::UserDefault::getInstance(); }
 
@@ -94,8 +83,7 @@ protected:
 private:
     std::string root_;
     std::unique_ptr<host::ScopedBridge> bridge_;
-    std::mutex logMutex_;
-    std::vector<std::string> warnings_;
+    std::optional<testing_support::LogCapture> log_;
 };
 
 } // namespace statetest

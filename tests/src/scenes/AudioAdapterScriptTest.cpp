@@ -1,15 +1,14 @@
 #include "scenes/AndroidAudioAdapter.h"
 #include "scenes/SoundUtil.h"
 
-#include "sim/host/SoundHostModel.h"
-#include "engine/base/Log.h"
 #include "engine/script/ScriptEngine.h"
 #include "host/RecordingHost.h"
+#include "sim/host/SoundHostModel.h"
 #include "support/HeadlessDirector.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -26,12 +25,6 @@ protected:
             registerSoundUtilScriptBindings();
             bound = true;
         }
-        engine::setLogSink([this](engine::LogLevel level, const std::string& line) {
-            std::lock_guard<std::mutex> lock(logMutex_);
-            if (level >= engine::LogLevel::Warning) {
-                warnings_.push_back(line);
-            }
-        });
         lua_State* state = scripts()->getLuaState();
         lua_pushstring(state, kWav.c_str());
         lua_setglobal(state, "wav");
@@ -41,7 +34,6 @@ protected:
         SoundUtil::getInstance()->stop();
         SoundUtil::getInstance()->soundListenStop();
         engine::ScriptEngine::destroyInstance();
-        engine::setLogSink(nullptr);
     }
 
     bool run(const std::string& code) { return scripts()->executeString(code); }
@@ -55,22 +47,13 @@ protected:
     }
     static engine::ScriptEngine* scripts() { return engine::ScriptEngine::getInstance(); }
 
-    bool warned(const std::string& part) {
-        std::lock_guard<std::mutex> lock(logMutex_);
-        for (const std::string& line : warnings_) {
-            if (line.find(part) != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    }
+    bool warned(const std::string& part) const { return log_.contains(part, engine::LogLevel::Warning); }
 
+    testing_support::LogCapture log_; // first, so it outlives everything that may log
     testing_support::HeadlessDirector director_;
     host::RecordingHost host_;
     host::ScopedBridge bridge_{host_};
     sim::SoundHostModel model_{host_};
-    std::mutex logMutex_;
-    std::vector<std::string> warnings_;
 };
 
 TEST_F(AudioAdapterScriptTest, ScriptHandlersHearSoundEndsUntilTheKeyStops) {

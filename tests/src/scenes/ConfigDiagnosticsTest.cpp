@@ -1,6 +1,7 @@
 #include "scenes/ConfigDiagnostics.h"
 
 #include "engine/base/Log.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -8,19 +9,8 @@ namespace {
 
 class ConfigDiagnosticsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        engine::setLogLevel(engine::LogLevel::Debug);
-        engine::setLogSink([this](engine::LogLevel level, const std::string& line) {
-            if (level == engine::LogLevel::Debug) {
-                lines_.push_back(line);
-            }
-        });
-    }
-    void TearDown() override {
-        engine::setLogSink(nullptr);
-        engine::setLogLevel(engine::LogLevel::Debug);
-    }
-    std::vector<std::string> lines_;
+    void SetUp() override { engine::setLogLevel(engine::LogLevel::Debug); }
+    testing_support::LogCapture log_;
 };
 
 TEST_F(ConfigDiagnosticsTest, ProblemsLeaveOnlyADebugLine) {
@@ -28,16 +18,18 @@ TEST_F(ConfigDiagnosticsTest, ProblemsLeaveOnlyADebugLine) {
     JudgeAndOnlyShowWord(false, "fine");
     int dummy = 0;
     JudgeAndNoticeWords(&dummy, "a/b.xml", 2, "arm", 1);
-    EXPECT_TRUE(lines_.empty());
+    EXPECT_TRUE(log_.lines().empty());
 
     JudgeAndNoticeWord(true, "audio error: %s (%d)", "speak/a", 3);
     JudgeAndOnlyShowWord(true, "100% wrong");
     JudgeAndNoticeWords(nullptr, "bg/x.png", -1, "bg", 6);
-    ASSERT_EQ(lines_.size(), 3u);
-    EXPECT_NE(lines_[0].find("[config] audio error: speak/a (3)"), std::string::npos) << lines_[0];
-    EXPECT_NE(lines_[1].find("100% wrong"), std::string::npos) << lines_[1];
-    EXPECT_NE(lines_[2].find("bg/x.png"), std::string::npos) << lines_[2];
-    EXPECT_NE(lines_[2].find("kind 6"), std::string::npos) << lines_[2];
+    EXPECT_EQ(log_.count(engine::LogLevel::Debug), 3u) << "debug lines only";
+    const std::vector<std::string> lines = log_.lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NE(lines[0].find("[config] audio error: speak/a (3)"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("100% wrong"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[2].find("bg/x.png"), std::string::npos) << lines[2];
+    EXPECT_NE(lines[2].find("kind 6"), std::string::npos) << lines[2];
 }
 
 } // namespace

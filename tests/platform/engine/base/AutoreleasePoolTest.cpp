@@ -1,19 +1,12 @@
 #include "engine/base/AutoreleasePool.h"
-#include "engine/base/Ref.h"
 #include "engine/base/RefPtr.h"
+#include "support/Probe.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class Probe : public engine::Ref {
-public:
-    explicit Probe(int* deaths) : deaths_(deaths) {}
-    ~Probe() override { ++*deaths_; }
-
-private:
-    int* deaths_;
-};
+using testing_support::Probe;
 
 TEST(AutoreleasePool, DrainReleasesOnceUnlessRetained) {
     int deaths = 0;

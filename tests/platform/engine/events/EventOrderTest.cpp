@@ -218,14 +218,14 @@ TEST_F(EventOrder, InvalidRegistrationsAreRefusedWithALogLine) {
         LogCapture log;
         engine::EventListener* listener = c.add(*this);
         EXPECT_FALSE(listener->isRegistered());
-        EXPECT_TRUE(log.has("[events]"));
+        EXPECT_TRUE(log.contains("[events]"));
     }
 
     auto* once = recorder().touchListener("once");
     dispatcher()->addEventListenerWithFixedPriority(once, 1);
     LogCapture log;
     dispatcher()->addEventListenerWithFixedPriority(once, 2);
-    EXPECT_TRUE(log.has("already registered"));
+    EXPECT_TRUE(log.contains("already registered"));
     EXPECT_EQ(once->getFixedPriority(), 1);
 }
 

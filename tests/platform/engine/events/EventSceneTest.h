@@ -4,7 +4,6 @@
 
 #include "EventRecorder.h"
 
-#include "engine/base/Log.h"
 #include "engine/base/RefPtr.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListenerKeyboard.h"
@@ -14,36 +13,15 @@
 #include "engine/scene/Scene.h"
 #include "support/HeadlessDirector.h"
 #include "support/InputInjector.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 namespace events_test {
 
-/// Collects the log lines written while it exists.
-class LogCapture {
-public:
-    LogCapture() {
-        engine::setLogSink([this](engine::LogLevel, const std::string& line) { lines_.push_back(line); });
-    }
-    ~LogCapture() { engine::setLogSink(nullptr); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    bool has(const std::string& text) const {
-        for (const std::string& line : lines_) {
-            if (line.find(text) != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-private:
-    std::vector<std::string> lines_;
-};
+using testing_support::LogCapture;
 
 class EventSceneTest : public ::testing::Test {
 public:

@@ -212,20 +212,14 @@ TEST_F(TouchDispatch, InputQueueKeepsTouchesPerId) {
     dispatcher()->addEventListenerWithFixedPriority(recorder().touchListener("l"), 1);
     for (const QueueCase& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<std::string> debugLines;
         engine::setLogLevel(engine::LogLevel::Debug);
-        engine::setLogSink([&debugLines](engine::LogLevel level, const std::string& line) {
-            if (level == engine::LogLevel::Debug && line.find("[events]") != std::string::npos) {
-                debugLines.push_back(line);
-            }
-        });
+        LogCapture log;
         for (const auto& [phase, id] : c.input) {
             dispatcher()->queueTouches(phase, {{id, Vec2(3, 3)}});
         }
         step();
-        engine::setLogSink(nullptr);
         EXPECT_EQ(recorder().take(), c.expected);
-        EXPECT_EQ(!debugLines.empty(), c.logsDebug);
+        EXPECT_EQ(log.count(engine::LogLevel::Debug, "[events]") > 0, c.logsDebug);
         EXPECT_EQ(dispatcher()->getActiveTouchCount(), 0u);
     }
 }

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "engine/base/Log.h"
 #include "engine/files/FileUtils.h"
 #include "engine/files/UserDefault.h"
+#include "support/LogCapture.h"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <mutex>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -33,14 +33,11 @@ protected:
         engine::FileUtils::destroyInstance();
         files()->setDefaultResourceRootPath(package());
         files()->setWritablePath(writable());
-        engine::setLogSink([this](engine::LogLevel, const std::string& line) {
-            std::lock_guard<std::mutex> lock(logMutex_);
-            logs_.push_back(line);
-        });
+        log_.emplace();
     }
 
     void TearDown() override {
-        engine::setLogSink(nullptr);
+        log_.reset();
         engine::UserDefault::destroyInstance();
         engine::FileUtils::destroyInstance();
         std::filesystem::remove_all(base_);
@@ -65,18 +62,12 @@ protected:
         return std::string(PELORIN_SOURCE_DIR) + "/tests/data/files/" + name;
     }
 
-    std::vector<std::string> takeLogs() {
-        std::lock_guard<std::mutex> lock(logMutex_);
-        std::vector<std::string> taken;
-        taken.swap(logs_);
-        return taken;
-    }
+    std::vector<std::string> takeLogs() { return log_->take(); }
 
     std::filesystem::path base_;
 
 private:
-    std::mutex logMutex_;
-    std::vector<std::string> logs_;
+    std::optional<testing_support::LogCapture> log_;
 };
 
 } // namespace files_test

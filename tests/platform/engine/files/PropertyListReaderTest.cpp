@@ -108,6 +108,7 @@ TEST_F(PropertyListTest, BadInputGivesEmptyAndOneLineNamingTheProblem) {
         {"empty integer", "<plist><array><integer/></array></plist>", "not a whole number"},
         {"bad real", "<plist><array><real>1.2.3</real></array></plist>", "not a number"},
         {"bad data", "<plist><array><data>AB$C</data></array></plist>", "not base64"},
+        {"cut data", "<plist><array><data>TWFuT</data></array></plist>", "not base64"},
         {"element in string", "<plist><array><string>a<b/></string></array></plist>", "element inside <string>"},
         {"empty plist", "<plist version=\"1.0\"></plist>", "holds no value"},
         {"two roots", "<plist><dict/><dict/></plist>", "more than one value"},

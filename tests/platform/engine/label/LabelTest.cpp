@@ -1,11 +1,11 @@
 #include "engine/label/Label.h"
 
-#include "engine/base/Log.h"
 #include "engine/base/RefPtr.h"
 #include "engine/label/FontFace.h"
 #include "engine/label/Utf8.h"
 #include "engine/render/Renderer.h"
 #include "support/HeadlessDirector.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -26,27 +26,14 @@ protected:
             GTEST_SKIP() << "no system font installed (tools/setup-debian.sh installs fonts-wqy-microhei)";
         }
     }
-    void TearDown() override { setLogSink({}); }
 
     /// The width of one unwrapped line, as the font measures it.
     static float widthOf(const std::string& text, float size = 32) {
         RefPtr<Label> label = Label::createWithSystemFont(text, "", size);
         return label->getContentSize().width;
     }
-    void captureLog() {
-        setLogSink([this](LogLevel, const std::string& line) { log_.push_back(line); });
-    }
-    bool logged(const std::string& part) const {
-        for (const std::string& line : log_) {
-            if (line.find(part) != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    }
 
     testing_support::HeadlessDirector director_;
-    std::vector<std::string> log_;
 };
 
 } // namespace
@@ -204,14 +191,14 @@ TEST_F(LabelTest, InvalidUtf8ShowsReplacementCharacters) {
 }
 
 TEST_F(LabelTest, FileThatIsNotAFontGivesAnEmptyLabelAndALogLine) {
-    captureLog();
+    testing_support::LogCapture log;
     for (const std::string& file : {DataDir + "not_a_font.ttf", DataDir + "missing.ttf"}) {
-        log_.clear();
+        log.clear();
         RefPtr<Label> label = Label::createWithTTF("你好 hello", file, 32, Size(100, 100));
         EXPECT_FALSE(label->hasFont()) << file;
         EXPECT_EQ(label->getContentSize(), Size::ZERO) << file;
         EXPECT_EQ(label->getStringNumLines(), 0);
-        EXPECT_TRUE(logged(file)) << "the log line names the file";
+        EXPECT_TRUE(log.contains(file)) << "the log line names the file";
         Renderer renderer;
         renderer.beginFrame(Mat4());
         label->visit(&renderer, Mat4(), 0);

@@ -1,9 +1,9 @@
 #include "engine/network/HttpClient.h"
 #include "engine/base/EngineThread.h"
-#include "engine/base/Log.h"
 #include "engine/base/RefPtr.h"
 #include "engine/scene/Node.h"
 #include "support/HeadlessDirector.h"
+#include "support/LogCapture.h"
 #include "support/LoopbackHttpServer.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,6 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 namespace {
@@ -28,18 +27,8 @@ using namespace std::chrono_literals;
 
 class HttpClientTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        // The worker thread logs too.
-        engine::setLogSink([this](engine::LogLevel, const std::string& line) {
-            std::lock_guard<std::mutex> lock(logMutex_);
-            logs_.push_back(line);
-        });
-        client_ = std::make_unique<HttpClient>();
-    }
-    void TearDown() override {
-        client_.reset();
-        engine::setLogSink(nullptr);
-    }
+    void SetUp() override { client_ = std::make_unique<HttpClient>(); }
+    void TearDown() override { client_.reset(); }
 
     void useConfig(const HttpClientConfig& config) { client_ = std::make_unique<HttpClient>(config); }
 
@@ -67,27 +56,16 @@ protected:
         return got.value_or(HttpResponse());
     }
 
-    bool logged(const std::string& part) {
-        std::lock_guard<std::mutex> lock(logMutex_);
-        for (const std::string& line : logs_) {
-            if (line.find(part) != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    }
-
     static HttpRequest get(const std::string& url) {
         HttpRequest request;
         request.url = url;
         return request;
     }
 
+    testing_support::LogCapture log_; // first, so it outlives the client's worker thread, which logs too
     testing_support::HeadlessDirector director_;
     testing_support::LoopbackHttpServer server_;
     std::unique_ptr<HttpClient> client_;
-    std::mutex logMutex_;
-    std::vector<std::string> logs_;
 };
 
 TEST_F(HttpClientTest, GetDeliversStatusBodyHeadersAndTagOnTheEngineThreadDuringAFrame) {
@@ -189,7 +167,7 @@ TEST_F(HttpClientTest, FailuresCompleteOnceWithAnErrorTextAndNeverHang) {
         EXPECT_EQ(response.bodyText(), c.body);
         EXPECT_FALSE(response.errorText.empty());
     }
-    EXPECT_TRUE(logged("[network] GET http://127.0.0.1:"));
+    EXPECT_TRUE(log_.contains("[network] GET http://127.0.0.1:"));
     close(closedFd);
 }
 
@@ -208,7 +186,7 @@ TEST_F(HttpClientTest, OnlyHttpAndHttpsUrlsLeaveTheApp) {
         EXPECT_EQ(got->tag, "t");
         EXPECT_EQ(got->errorText, "unsupported URL scheme");
     }
-    EXPECT_TRUE(logged("[network] refused a request with URL scheme \"file\""));
+    EXPECT_TRUE(log_.contains("[network] refused a request with URL scheme \"file\""));
     EXPECT_TRUE(server_.requests().empty());
 }
 

@@ -1,10 +1,10 @@
 #include "engine/particles/ParticleSystemQuad.h"
 
-#include "engine/base/Log.h"
 #include "engine/base/RefPtr.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Node.h"
 #include "support/HeadlessDirector.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -28,20 +28,14 @@ ParticleConfig steadyConfig(int total, float rate) {
 
 class ParticleSystemTest : public ::testing::Test {
 protected:
-    void TearDown() override { setLogSink({}); }
-
     /// Adds the system to the running scene so the director steps it.
     ParticleSystemQuad* place(ParticleSystemQuad* system, const Vec2& position = Vec2(100, 100)) {
         system->setPosition(position);
         director_.scene()->addChild(system);
         return system;
     }
-    void captureLog() {
-        setLogSink([this](LogLevel, const std::string& line) { log_ += line + "\n"; });
-    }
 
     testing_support::HeadlessDirector director_;
-    std::string log_;
 };
 
 } // namespace
@@ -177,7 +171,7 @@ TEST_F(ParticleSystemTest, ReadsAParticleFileWithItsTexture) {
 }
 
 TEST_F(ParticleSystemTest, BadFilesGiveAnEmptySystemAndALogLine) {
-    captureLog();
+    testing_support::LogCapture log;
     struct Case {
         std::string file;
         std::string logged;
@@ -188,14 +182,14 @@ TEST_F(ParticleSystemTest, BadFilesGiveAnEmptySystemAndALogLine) {
         {"no_such_file.plist", "no_such_file.plist"},
     };
     for (const Case& c : cases) {
-        log_.clear();
+        log.clear();
         ParticleSystemQuad* system = place(ParticleSystemQuad::create(DataDir + c.file));
         director_.advance(1.0f, 0.1f);
         EXPECT_EQ(system->getParticleCount(), 0) << c.file;
         EXPECT_EQ(system->getTotalParticles(), 0) << c.file;
         EXPECT_FALSE(system->isActive()) << c.file;
-        EXPECT_NE(log_.find("[particles]"), std::string::npos) << c.file;
-        EXPECT_NE(log_.find(c.logged), std::string::npos) << c.file << ": " << log_;
+        EXPECT_TRUE(log.contains("[particles]")) << c.file;
+        EXPECT_TRUE(log.contains(c.logged)) << c.file << ": " << log.text();
     }
 }
 
@@ -205,13 +199,13 @@ TEST_F(ParticleSystemTest, DictionaryChecksEachRequiredKey) {
                                {"textureFileName", Value("x.png")},
                                {"emitterType", Value(1)},
                                {"maxRadius", Value(40.0)}};
-    captureLog();
+    testing_support::LogCapture log;
     for (const char* key : {"maxParticles", "particleLifespan", "textureFileName", "maxRadius"}) {
         ValueMap dictionary = complete;
         dictionary.erase(key);
         RefPtr<ParticleSystemQuad> system = ParticleSystemQuad::create(dictionary);
         EXPECT_EQ(system->getTotalParticles(), 0) << key;
-        EXPECT_NE(log_.find(key), std::string::npos) << key;
+        EXPECT_TRUE(log.contains(key)) << key;
     }
     RefPtr<ParticleSystemQuad> system = ParticleSystemQuad::create(complete);
     EXPECT_EQ(system->getTotalParticles(), 10) << "optional keys take defaults";

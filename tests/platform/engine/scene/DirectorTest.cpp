@@ -1,5 +1,6 @@
 #include "RecordingNode.h"
 #include "support/HeadlessDirector.h"
+#include "support/Probe.h"
 
 #include "engine/base/RefPtr.h"
 #include "engine/base/WallClock.h"
@@ -15,15 +16,7 @@ namespace {
 using engine::Director;
 using engine::RefPtr;
 using scene_test::RecordingScene;
-
-class Probe : public engine::Ref {
-public:
-    explicit Probe(int* deaths) : deaths_(deaths) {}
-    ~Probe() override { ++*deaths_; }
-
-private:
-    int* deaths_;
-};
+using testing_support::Probe;
 
 TEST(Director, AutoreleasedObjectDiesAtTheEndOfTheFrameUnlessRetained) {
     testing_support::HeadlessDirector harness;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/base/Log.h"
 #include "engine/files/FileUtils.h"
 #include "engine/script/ScriptEngine.h"
 #include "support/HeadlessDirector.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,6 @@
 #include <fstream>
 #include <string>
 #include <unistd.h>
-#include <vector>
 
 namespace script_test {
 
@@ -26,14 +25,12 @@ protected:
         std::filesystem::create_directories(root_);
         engine::FileUtils::destroyInstance();
         engine::FileUtils::getInstance()->setDefaultResourceRootPath(root_.string() + "/");
-        engine::setLogSink([this](engine::LogLevel, const std::string& line) { logs_.push_back(line); });
         engine::ScriptEngine::destroyInstance();
         lua_ = engine::ScriptEngine::getInstance();
     }
 
     void TearDown() override {
         engine::ScriptEngine::destroyInstance(); // before the director: releasing objects may reach it
-        engine::setLogSink(nullptr);
         engine::FileUtils::destroyInstance();
         std::filesystem::remove_all(root_);
         std::error_code stillInUse;
@@ -64,14 +61,7 @@ protected:
         return value;
     }
 
-    bool logged(const std::string& part) const {
-        for (const std::string& line : logs_) {
-            if (line.find(part) != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    }
+    bool logged(const std::string& part) const { return log_.contains(part); }
 
     void put(const std::string& relativePath, const std::string& content) {
         std::filesystem::path path = root_ / relativePath;
@@ -79,9 +69,9 @@ protected:
         std::ofstream(path, std::ios::binary) << content;
     }
 
+    testing_support::LogCapture log_;
     testing_support::HeadlessDirector director_;
     engine::ScriptEngine* lua_ = nullptr;
-    std::vector<std::string> logs_;
     std::filesystem::path root_;
 };
 

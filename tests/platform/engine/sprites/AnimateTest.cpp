@@ -4,6 +4,7 @@
 #include "engine/sprites/AnimationCache.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/sprites/SpriteFrameCache.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -88,7 +89,7 @@ TEST_F(AnimateTest, AnimationFilesNameFramesOfTheSharedCache) {
     engine::ValueMap file2{{"animations", engine::Value(engine::ValueMap{{"walk", engine::Value(format2)}})},
                            {"properties", engine::Value(engine::ValueMap{{"format", engine::Value(2)}})}};
     engine::ValueMap file1{{"animations", engine::Value(engine::ValueMap{{"blink", engine::Value(format1)}})}};
-    spritestest::LogCapture log;
+    testing_support::LogCapture log;
     ASSERT_TRUE(AnimationCache::getInstance()->addAnimationsWithDictionary(file2, "walk.plist"));
     ASSERT_TRUE(AnimationCache::getInstance()->addAnimationsWithDictionary(file1, "blink.plist"));
     Animation* walk = AnimationCache::getInstance()->getAnimation("walk");

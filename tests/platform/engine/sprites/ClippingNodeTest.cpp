@@ -4,6 +4,7 @@
 #include "engine/sprites/ClippingNode.h"
 #include "engine/sprites/RenderTexture.h"
 #include "engine/sprites/Sprite.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +56,7 @@ TEST_F(ClippingNodeTest, RenderTextureWithoutGLCountsButReadsNothing) {
     EXPECT_EQ(engine::RenderTexture::create(0, 16), nullptr);
     scene()->addChild(rt);
     EXPECT_EQ(drawFrame(), 1u);
-    spritestest::LogCapture log;
+    testing_support::LogCapture log;
     rt->beginWithClear(1, 0, 0, 1);
     rt->end();
     EXPECT_TRUE(rt->newImage().isEmpty());

@@ -3,6 +3,7 @@
 #include "engine/sprites/ProgressTimer.h"
 #include "engine/sprites/ProgressTo.h"
 #include "engine/sprites/Sprite.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -121,7 +122,7 @@ TEST_F(ProgressTimerTest, ProgressActionsMoveThePercentage) {
 }
 
 TEST_F(ProgressTimerTest, ProgressActionOnAnotherNodeDoesNothing) {
-    spritestest::LogCapture log;
+    testing_support::LogCapture log;
     engine::Node* node = engine::Node::create();
     scene()->addChild(node);
     node->runAction(engine::ProgressTo::create(1.0f, 80));

@@ -2,6 +2,7 @@
 
 #include "engine/sprites/Scale9Sprite.h"
 #include "engine/sprites/SpriteFrameCache.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@ namespace {
 using engine::Rect;
 using engine::Scale9Sprite;
 using engine::Size;
-using spritestest::LogCapture;
+using testing_support::LogCapture;
 
 class Scale9SpriteTest : public spritestest::SpritesTest {
 protected:

@@ -6,6 +6,7 @@
 #include "engine/scene/Director.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/sprites/SpriteFrameCache.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ using engine::Size;
 using engine::SpriteFrame;
 using engine::SpriteFrameCache;
 using engine::Vec2;
-using spritestest::LogCapture;
+using testing_support::LogCapture;
 
 class SpriteFrameCacheTest : public spritestest::SpritesTest {};
 

@@ -7,6 +7,7 @@
 #include "engine/scene/LayerColor.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/sprites/SpriteFrameCache.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ using engine::Rect;
 using engine::Size;
 using engine::Sprite;
 using engine::Vec2;
-using spritestest::LogCapture;
+using testing_support::LogCapture;
 
 class SpriteTest : public spritestest::SpritesTest {
 protected:

@@ -1,7 +1,6 @@
 #include "SpritesTestSupport.h"
 
 #include "engine/base/AutoreleasePool.h"
-#include "engine/base/Log.h"
 #include "engine/files/FileUtils.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
@@ -12,23 +11,6 @@ namespace spritestest {
 
 std::string fixtures() {
     return std::string(PELORIN_SOURCE_DIR) + "/tests/data/sprites/";
-}
-
-LogCapture::LogCapture() {
-    engine::setLogSink([this](engine::LogLevel, const std::string& line) { lines_.push_back(line); });
-}
-
-LogCapture::~LogCapture() {
-    engine::setLogSink(nullptr);
-}
-
-bool LogCapture::contains(const std::string& text) const {
-    for (const std::string& line : lines_) {
-        if (line.find(text) != std::string::npos) {
-            return true;
-        }
-    }
-    return false;
 }
 
 void resetCaches() {

@@ -11,24 +11,11 @@
 
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace spritestest {
 
 /// The folder of the sprite fixtures, ending with "/".
 std::string fixtures();
-
-/// Collects the log lines written while it lives.
-class LogCapture {
-public:
-    LogCapture();
-    ~LogCapture();
-    bool contains(const std::string& text) const;
-    const std::vector<std::string>& lines() const { return lines_; }
-
-private:
-    std::vector<std::string> lines_;
-};
 
 /// Drops the shared caches the sprite nodes use (frames, animations, textures) and forgets the search paths.
 void resetCaches();

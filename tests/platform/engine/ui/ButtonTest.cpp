@@ -1,6 +1,5 @@
 #include "UiTestScene.h"
 
-#include "engine/base/Log.h"
 #include "engine/label/Label.h"
 #include "engine/render/TextureCache.h"
 #include "engine/sprites/Scale9Sprite.h"
@@ -8,6 +7,7 @@
 #include "engine/sprites/SpriteFrameCache.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ScrollView.h"
+#include "support/LogCapture.h"
 
 #include <string>
 
@@ -87,10 +87,9 @@ TEST_F(ButtonTest, PicturesComeFromFilesOrFrames) {
     EXPECT_FALSE(fromFrame->isPressedTextureLoaded());
     EXPECT_EQ(fromFrame->getContentSize(), Size(30, 20));
 
-    std::vector<std::string> lines;
-    engine::setLogSink([&lines](engine::LogLevel, const std::string& line) { lines.push_back(line); });
+    testing_support::LogCapture log;
     Button* missing = Button::create("no_such_picture.png", "no_such_frame.png", "", Widget::TextureResType::PLIST);
-    engine::setLogSink(nullptr);
+    const std::vector<std::string> lines = log.take();
     ASSERT_NE(missing, nullptr);
     EXPECT_FALSE(missing->isNormalTextureLoaded());
     EXPECT_EQ(missing->getContentSize(), Size(0, 0));
