@@ -342,7 +342,10 @@ TEST_F(TouchArmatureTest, ListenerTakesThePriorityAndSwallowingOfTheCharacter) {
 
 class TouchArmatureCreateTest : public TouchArmatureTest {
 protected:
+    // The skeletal character installs itself at load; these cases start from no implementation at all.
     void SetUp() override {
+        TouchArmature::installImplementation(TouchArmatureEngine::Skeletal, nullptr);
+        TouchArmature::installImplementation(TouchArmatureEngine::Facade, nullptr);
         engine::setLogSink([this](engine::LogLevel level, const std::string& line) {
             if (level >= engine::LogLevel::Warning) {
                 warnings_.push_back(line);
