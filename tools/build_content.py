@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Regenerates the sample content pack (assets/) and its contact sheet (docs/images/characters.png).
+"""Regenerates the sample content pack (assets/). The contact sheet of the characters is drawn by the engine itself
+(tests/platform/skeleton/render/ArmatureNodeContactSheetTest.cpp writes docs/images/characters.png).
 
     /usr/bin/python3 tools/build_content.py           write the files, remove stale ones
     /usr/bin/python3 tools/build_content.py --check   build in a temporary folder and compare; exit 1 on change
@@ -17,7 +18,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from content import characters, contact, extras, pack, render, sounds  # noqa: E402
+from content import characters, extras, pack, sounds  # noqa: E402
 from content.draw import bubble, dot, landscape  # noqa: E402
 from content.skel import skeleton_xml  # noqa: E402
 
@@ -47,26 +48,19 @@ class Output:
 
 
 def build_characters(out):
-    skeletons, atlases = [], []
     for c in characters.all_characters():
         xml = ASSETS + c.folder + c.name + ".xml"
         out.text(xml, skeleton_xml(c.name, c.armatures))
-        skeletons.append(os.path.join(out.root, xml))
         if c.sheet:
             sheet, placed = pack.pack(c.pictures)
             base = HD + c.folder + c.sheet
             out.png(base + ".png", sheet)
             out.text(base + ".plist", pack.plist_text(placed, c.sheet + ".png", sheet.size))
             out.text(base + ".atlas", pack.atlas_text(placed, c.sheet + ".png", c.sheet, sheet.size))
-            atlases.append(os.path.join(out.root, base + ".atlas"))
-        yield c, skeletons, atlases
 
 
 def build(out, with_sounds):
-    previews = []
-    skeletons, atlases = [], []
-    for c, skeletons, atlases in build_characters(out):
-        previews += c.preview
+    build_characters(out)
 
     folder = ASSETS + "armAnimations/"
     out.text(folder + "anipel/AutoPartical/PEL6_sparkle.plist",
@@ -106,9 +100,6 @@ def build(out, with_sounds):
         else:
             shutil.copyfile(os.path.join(REPO, ASSETS + rel), out.path(ASSETS + rel))
 
-    models = render.load_models(skeletons)
-    loaded = [render.Atlas(path) for path in atlases]
-    contact.compose(previews, models, loaded, out.path("docs/images/characters.png"))
     out.text(MANIFEST, "".join(f + "\n" for f in sorted(out.files + [MANIFEST])))
 
 

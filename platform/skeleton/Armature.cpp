@@ -114,11 +114,14 @@ void Armature::rebuildAnimatedMaps() {
     const ArmatureData* source = animation_.getAnimationSource();
     animatedBones_.assign(source ? source->bones.size() : 0, nullptr);
     animatedSlots_.assign(source ? source->slots.size() : 0, nullptr);
+    // Built from the source itself, bones (and slots in file z-order) sit at the same index: no name search.
     for (size_t i = 0; i < animatedBones_.size(); ++i) {
-        animatedBones_[i] = getBone(source->bones[i].name);
+        const std::string& name = source->bones[i].name;
+        animatedBones_[i] = i < bones_.size() && bones_[i]->getName() == name ? bones_[i].get() : getBone(name);
     }
     for (size_t i = 0; i < animatedSlots_.size(); ++i) {
-        animatedSlots_[i] = getSlot(source->slots[i].name);
+        const std::string& name = source->slots[i].name;
+        animatedSlots_[i] = i < slots_.size() && slots_[i]->getName() == name ? slots_[i].get() : getSlot(name);
     }
 }
 
@@ -133,6 +136,10 @@ Slot* Armature::getAnimatedSlot(int index) const {
 }
 
 void Armature::advanceTime(float dt) {
+    advanceTime(dt, true);
+}
+
+void Armature::advanceTime(float dt, bool pose) {
     if (!std::isfinite(dt)) {
         return;
     }
@@ -146,6 +153,10 @@ void Armature::advanceTime(float dt) {
         for (size_t j = i; j > firstEvent && happensBefore(events_[j], events_[j - 1]); --j) {
             std::swap(events_[j], events_[j - 1]);
         }
+    }
+    if (!pose) {
+        dispatchEvents();
+        return;
     }
     for (const auto& bone : bones_) {
         bone->resetAnimation();

@@ -70,6 +70,9 @@ public:
     // --- playing --------------------------------------------------------------------------------------------------
     /// Advances by `dt` seconds (negative plays backwards without events; non-finite values are ignored).
     void advanceTime(float dt);
+    /// With `pose` false only this armature's movements move on and deliver their events; bones, slots and child
+    /// armatures stay as they are (for armatures nobody sees: the next posed update catches up in full).
+    void advanceTime(float dt, bool pose);
 
     // --- events ---------------------------------------------------------------------------------------------------
     /// Registers `listener` for events of `type` (an empty function is refused: returns 0). Listeners added

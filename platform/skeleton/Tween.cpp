@@ -21,10 +21,11 @@ float Tween::apply(float t) const {
     case TweenKind::Stepped:
         return 0.0f;
     case TweenKind::Eased:
+        // Quadratic in or out; squared directly, as this runs for every eased key of every frame.
         if (easing < 0.0f) {
-            return t + (engine::tween::rateIn(t, 2.0f) - t) * -easing;
+            return t + (t * t - t) * -easing;
         }
-        return t + ((1.0f - engine::tween::rateIn(1.0f - t, 2.0f)) - t) * easing;
+        return t + ((1.0f - (1.0f - t) * (1.0f - t)) - t) * easing;
     case TweenKind::Curve: {
         const float position = t * kCurveSamples;
         const int i = std::min(static_cast<int>(position), kCurveSamples - 1);

@@ -26,7 +26,6 @@ class Character:
         self.sheet = sheet  # sheet name when this character packs its own pictures
         self.armatures = []
         self.pictures = {}
-        self.preview = []  # (armature, skin) pairs for the contact sheet
 
 
 # --- the mascot ------------------------------------------------------------------------------------------------------
@@ -180,9 +179,7 @@ def mascot():
         mascot_rig(arm, hat)
         add_moves(arm, moves, MASCOT_RIG)
         c.armatures.append(arm)
-        c.preview.append((name, ""))
     c.armatures += [propeller(), star_effect("PEL6_")]
-    c.preview += [("PEL6_propeller", ""), ("PEL6_star", "")]
     return c
 
 
@@ -194,7 +191,6 @@ def loading_mascot():
     add_moves(arm, [("fly_in", whoosh_in, 36, 1), ("idle", rig.hover, 24, 0), ("fly_out", whoosh_out, 30, 1)],
               MASCOT_RIG)
     c.armatures += [arm, propeller()]
-    c.preview.append(("PEL6_loading", ""))
     return c
 
 
@@ -251,7 +247,6 @@ def bird():
     add_moves(arm, [("idle", rig.idle, 36, 0), ("greeting", greeting, 48, 1), ("fly_in", whoosh_in, 36, 1),
                     ("fly_out", whoosh_out, 30, 1), ("say", rig.say, 24, 0), ("touch", bird_touch, 18, 1)], BIRD_RIG)
     c.armatures.append(arm)
-    c.preview.append(("wjkx_a1", ""))
     return c
 
 
@@ -343,7 +338,6 @@ def rabbit():
     add_moves(arm, [("idle", rabbit_idle, 36, 0), ("fly_in", hop_in, 36, 1), ("fly_out", hop_out, 30, 1),
                     ("say", rig.say, 24, 0), ("touch", rabbit_touch, 20, 1), ("dance", rig.dance, 48, 0)], RABBIT_RIG)
     c.armatures.append(arm)
-    c.preview.append(("gushi_tuzi", ""))
     return c
 
 
@@ -519,7 +513,6 @@ def pet():
         ("eat", pet_eat, 24, 1), ("wag", pet_wag, 24, 0), ("fly_out", rig.fly_out, 30, 1), ("say", rig.say, 24, 0),
         ("fly_in", rig.fly_in, 36, 1), ("show", rig.hover, 24, 0)], PET_RIG)
     c.armatures.append(arm)
-    c.preview += [("PET_01", ""), ("PET_01", "dress1"), ("PET_01", "dress2")]
     return c
 
 

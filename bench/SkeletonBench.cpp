@@ -1,0 +1,522 @@
+// The skeletal runtime measured against plain baselines, side by side in one run. Each comparison times both sides
+// in every iteration (alternating which goes first) and reports the medians and their ratio:
+//
+//   parse, parse+build                   the sample skeleton and atlas files against a pugixml DOM parse of the
+//                                        same bytes
+//   frame/N                              advancing and preparing to draw N characters of 40 bones (node update,
+//                                        visit into a renderer without GL, sorting and batching) against a flat
+//                                        loop of as many 2×3 affine multiplies
+//   hidden-vs-visible/N                  a frame of N hidden characters against N visible ones
+//   allocations/N                        heap allocations per frame once the characters play (counted)
+
+#include "AllocationCounter.h"
+#include "SideBySideReporter.h"
+
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/Log.h"
+#include "engine/math/AffineTransform.h"
+#include "engine/render/Image.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Node.h"
+#include "skeleton/EngineFactory.h"
+#include "skeleton/SkeletonParser.h"
+#include "skeleton/TextureAtlasParser.h"
+
+#include <benchmark/benchmark.h>
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kBones = 40;
+constexpr float kFrameTime = 1.0f / 60.0f;
+
+// --- side-by-side timing ------------------------------------------------------------------------------------------
+
+double median(std::vector<double> values) {
+    if (values.empty()) {
+        return 0.0;
+    }
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
+/// Runs `subject` and `baseline` once per iteration, in alternating order, and reports their median times (ns) and
+/// the ratio of the medians. `untimed` runs after each pair, outside the clocks.
+template <typename Subject, typename Baseline, typename Untimed = void (*)()>
+void sideBySide(
+    benchmark::State& state, Subject subject, Baseline baseline, Untimed untimed = [] {}) {
+    std::vector<double> subjectTimes;
+    std::vector<double> baselineTimes;
+    bool subjectFirst = true;
+    const auto timed = [](auto& fn) {
+        const auto start = Clock::now();
+        fn();
+        return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+    };
+    for (auto _ : state) {
+        if (subjectFirst) {
+            subjectTimes.push_back(timed(subject));
+            baselineTimes.push_back(timed(baseline));
+        } else {
+            baselineTimes.push_back(timed(baseline));
+            subjectTimes.push_back(timed(subject));
+        }
+        subjectFirst = !subjectFirst;
+        untimed();
+    }
+    const double s = median(subjectTimes);
+    const double b = median(baselineTimes);
+    state.counters["subject_us"] = s / 1000.0;
+    state.counters["baseline_us"] = b / 1000.0;
+    state.counters["ratio"] = b > 0.0 ? s / b : 0.0;
+}
+
+/// No frames run here, so nothing else drains the pool: without this every node ever built would stay alive.
+void drainAutoreleasePool() {
+    engine::PoolManager::getInstance().getCurrentPool()->clear();
+}
+
+// --- sample files -------------------------------------------------------------------------------------------------
+
+struct SampleFile {
+    std::string path;
+    std::string name;
+    std::string bytes;
+};
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+fs::path assetsFolder() {
+    return fs::path(__FILE__).parent_path().parent_path() / "assets";
+}
+
+std::vector<SampleFile> samples(const fs::path& root, const std::string& extension) {
+    std::vector<SampleFile> files;
+    if (fs::exists(root)) {
+        for (const auto& entry : fs::recursive_directory_iterator(root)) {
+            if (entry.is_regular_file() && entry.path().extension() == extension) {
+                files.push_back({entry.path().string(), entry.path().stem().string(), readFile(entry.path())});
+            }
+        }
+    }
+    std::sort(files.begin(), files.end(), [](const SampleFile& a, const SampleFile& b) { return a.path < b.path; });
+    return files;
+}
+
+const std::vector<SampleFile>& skeletonFiles() {
+    static const std::vector<SampleFile> files = samples(assetsFolder() / "armAnimations", ".xml");
+    return files;
+}
+
+const std::vector<SampleFile>& atlasFiles() {
+    static const std::vector<SampleFile> files = samples(assetsFolder() / "HDRes", ".atlas");
+    return files;
+}
+
+size_t pugixmlParseAll() {
+    size_t nodes = 0;
+    for (const auto* files : {&skeletonFiles(), &atlasFiles()}) {
+        for (const SampleFile& file : *files) {
+            pugi::xml_document document;
+            document.load_buffer(file.bytes.data(), file.bytes.size());
+            nodes += document.first_child() ? 1 : 0;
+        }
+    }
+    return nodes;
+}
+
+/// Parses every sample file; adds them to `factory` when given.
+size_t parseAll(skeleton::EngineFactory* factory) {
+    size_t parsed = 0;
+    for (const SampleFile& file : skeletonFiles()) {
+        auto data = skeleton::parseSkeletonData(file.bytes.data(), file.bytes.size(), file.path, 1.0f);
+        parsed += data ? 1 : 0;
+        if (factory && data) {
+            factory->addSkeletonData(std::move(data), file.name);
+        }
+    }
+    for (const SampleFile& file : atlasFiles()) {
+        auto atlas = skeleton::parseTextureAtlas(file.bytes.data(), file.bytes.size(), file.path);
+        parsed += atlas ? 1 : 0;
+        if (factory && atlas) {
+            const std::string picture = (fs::path(file.path).parent_path() / atlas->imagePath).string();
+            factory->addTextureAtlas(std::move(atlas), file.name, picture);
+        }
+    }
+    return parsed;
+}
+
+/// Parses and builds a node of every armature of every sample file into `built` (pictures come from the texture
+/// cache, which the first run fills).
+void parseAndBuildAll(std::vector<engine::RefPtr<skeleton::ArmatureNode>>& built) {
+    skeleton::EngineFactory factory;
+    parseAll(&factory);
+    for (const auto& [name, data] : factory.getAllSkeletonData()) {
+        for (const skeleton::ArmatureData& armature : data->armatures) {
+            built.emplace_back(factory.buildArmatureNode(armature.name, name));
+        }
+    }
+}
+
+void BM_ParseSamples(benchmark::State& state) {
+    if (skeletonFiles().empty()) {
+        state.SkipWithError("no sample skeleton files in assets/");
+        return;
+    }
+    sideBySide(
+        state, [] { benchmark::DoNotOptimize(parseAll(nullptr)); },
+        [] { benchmark::DoNotOptimize(pugixmlParseAll()); });
+    size_t bytes = 0;
+    for (const auto* files : {&skeletonFiles(), &atlasFiles()}) {
+        for (const SampleFile& file : *files) {
+            bytes += file.bytes.size();
+        }
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+
+void BM_ParseAndBuildSamples(benchmark::State& state) {
+    if (skeletonFiles().empty()) {
+        state.SkipWithError("no sample skeleton files in assets/");
+        return;
+    }
+    // Dropping nodes is not building them: they go between the timed pairs.
+    std::vector<engine::RefPtr<skeleton::ArmatureNode>> built;
+    parseAndBuildAll(built); // fills the texture cache once
+    built.clear();
+    drainAutoreleasePool();
+    sideBySide(
+        state, [&] { parseAndBuildAll(built); }, [] { benchmark::DoNotOptimize(pugixmlParseAll()); },
+        [&] {
+            built.clear();
+            drainAutoreleasePool();
+        });
+}
+
+// --- a synthetic character of 40 bones ----------------------------------------------------------------------------
+
+/// 40 bones in a tree (bone i hangs from bone (i - 1) / 2), a picture on each, and four looping movements that
+/// turn, move and scale every bone and switch two pictures.
+std::string fortyBoneSkeleton() {
+    std::ostringstream xml;
+    xml << "<skeleton name=\"c40\" frameRate=\"24\"><armature name=\"c40\">";
+    for (int i = 0; i < kBones; ++i) {
+        xml << "<bone name=\"b" << i << "\"";
+        if (i > 0) {
+            xml << " parent=\"b" << (i - 1) / 2 << "\" x=\"" << (i % 3) * 6 - 6 << "\" y=\"" << 8 + i % 5
+                << "\" rotation=\"" << (i * 17) % 60 - 30 << "\"";
+        }
+        xml << "/>";
+    }
+    for (int i = 0; i < kBones; ++i) {
+        xml << "<slot name=\"s" << i << "\" bone=\"b" << i << "\"/>";
+    }
+    xml << "<skin>";
+    for (int i = 0; i < kBones; ++i) {
+        xml << "<slot name=\"s" << i << "\"><display name=\"p" << i % 8 << "\" pivotX=\"8\" pivotY=\"8\"/>"
+            << "<display name=\"p" << (i + 1) % 8 << "\" pivotX=\"8\" pivotY=\"8\"/></slot>";
+    }
+    xml << "</skin>";
+    for (int m = 0; m < 4; ++m) {
+        const int duration = 24 + 8 * m;
+        xml << "<animation name=\"m" << m << "\" duration=\"" << duration << "\" playTimes=\"0\">";
+        for (int i = 0; i < kBones; ++i) {
+            xml << "<bone name=\"b" << i << "\"><rotate><key frame=\"0\" rotation=\"0\" tween=\"sineInOut\"/>"
+                << "<key frame=\"" << duration / 2 << "\" rotation=\"" << 10 + (i + m) % 20 << "\"/>"
+                << "<key frame=\"" << duration << "\" rotation=\"0\"/></rotate>"
+                << "<translate><key frame=\"0\" x=\"0\" y=\"0\"/><key frame=\"" << duration / 3 << "\" x=\"" << m + 1
+                << "\" y=\"2\" tween=\"eased\" easing=\"0.5\"/><key frame=\"" << duration << "\" x=\"0\" y=\"0\"/>"
+                << "</translate><scale><key frame=\"0\" x=\"1\" y=\"1\"/><key frame=\"" << duration / 2
+                << "\" x=\"1.05\" y=\"0.95\"/><key frame=\"" << duration << "\" x=\"1\" y=\"1\"/></scale></bone>";
+        }
+        for (int i : {3, 7}) {
+            xml << "<slot name=\"s" << i << "\"><display><key frame=\"0\" index=\"0\"/><key frame=\"" << duration / 2
+                << "\" index=\"1\"/></display></slot>";
+        }
+        xml << "</animation>";
+    }
+    xml << "</armature></skeleton>";
+    return xml.str();
+}
+
+std::shared_ptr<skeleton::TextureAtlasData> fortyBoneAtlas() {
+    auto atlas = std::make_shared<skeleton::TextureAtlasData>();
+    atlas->name = "c40";
+    atlas->imagePath = "c40.png";
+    atlas->imageWidth = 128;
+    atlas->imageHeight = 16;
+    for (int i = 0; i < 8; ++i) {
+        skeleton::TextureRegion region;
+        region.name = "p" + std::to_string(i);
+        region.x = 16 * i;
+        region.width = 16;
+        region.height = 16;
+        atlas->regionIndex[region.name] = atlas->regions.size();
+        atlas->regions.push_back(region);
+    }
+    return atlas;
+}
+
+/// N characters of 40 bones playing different movements at different times, in a parent node.
+class Crowd {
+public:
+    explicit Crowd(int count) {
+        const std::vector<uint8_t> pixels(128 * 16 * 4, 200);
+        engine::Image image;
+        image.initWithRawData(pixels.data(), 128, 16, false);
+        engine::Director::getInstance()->getTextureCache()->addImage(image, "c40.png");
+        const std::string xml = fortyBoneSkeleton();
+        factory_.addSkeletonData(skeleton::parseSkeletonData(xml.data(), xml.size(), "c40.xml", 1.0f));
+        factory_.addTextureAtlas(fortyBoneAtlas(), "c40", "c40.png");
+        root_ = engine::Node::create();
+        for (int i = 0; i < count; ++i) {
+            skeleton::ArmatureNode* node = factory_.buildArmatureNode("c40");
+            node->setPosition(static_cast<float>(i % 40) * 25.0f, static_cast<float>(i / 40) * 30.0f);
+            node->getArmature()->getAnimation().gotoAndPlay("m" + std::to_string(i % 4), 0.0f);
+            node->getArmature()->advanceTime(0.037f * static_cast<float>(i % 17));
+            root_->addChild(node);
+            nodes_.push_back(node);
+        }
+        drainAutoreleasePool();
+        renderer_ = engine::RefPtr<engine::Renderer>(new engine::Renderer());
+        renderer_->release();
+        for (int i = 0; i < 30; ++i) {
+            frame(); // reach the steady state
+        }
+    }
+
+    /// What a frame does for the characters: advance each, then draw them into the renderer, which sorts and
+    /// batches (no GL here).
+    void frame() {
+        for (skeleton::ArmatureNode* node : nodes_) {
+            node->update(kFrameTime);
+        }
+        renderer_->beginFrame(engine::Mat4::IDENTITY);
+        root_->visit(renderer_.get(), engine::Mat4::IDENTITY, 0);
+        renderer_->endFrame();
+    }
+
+    void setVisible(bool visible) {
+        for (skeleton::ArmatureNode* node : nodes_) {
+            node->setVisible(visible);
+        }
+    }
+
+    unsigned drawCalls() const { return renderer_->getDrawCalls(); }
+
+private:
+    skeleton::EngineFactory factory_;
+    engine::RefPtr<engine::Node> root_;
+    std::vector<skeleton::ArmatureNode*> nodes_;
+    engine::RefPtr<engine::Renderer> renderer_;
+};
+
+/// The crowd of `count` characters, made once: the engine's scheduler makes dropping tens of thousands of nodes
+/// slow, so the crowds stay until the program ends.
+Crowd& crowdOf(int count) {
+    static std::map<int, Crowd*> crowds;
+    Crowd*& crowd = crowds[count];
+    if (!crowd) {
+        crowd = new Crowd(count);
+    }
+    return *crowd;
+}
+
+/// The baseline: a flat loop of 2×3 affine multiplies, as many as the crowd has bones.
+class AffineLoop {
+public:
+    explicit AffineLoop(size_t count) : parents_(count), locals_(count), out_(count) {
+        for (size_t i = 0; i < count; ++i) {
+            const float f = static_cast<float>(i % 97) * 0.01f;
+            parents_[i] = {1.0f - f, f, -f, 1.0f - f, 3.0f * f, 1.0f};
+            locals_[i] = {1.0f, f * 0.5f, -f * 0.5f, 1.0f, 2.0f, 4.0f * f};
+        }
+    }
+    void run() {
+        for (size_t i = 0; i < out_.size(); ++i) {
+            const engine::AffineTransform& p = parents_[i];
+            const engine::AffineTransform& l = locals_[i];
+            out_[i] = {p.a * l.a + p.c * l.b, p.b * l.a + p.d * l.b,          p.a * l.c + p.c * l.d,
+                       p.b * l.c + p.d * l.d, p.a * l.tx + p.c * l.ty + p.tx, p.b * l.tx + p.d * l.ty + p.ty};
+        }
+        benchmark::DoNotOptimize(out_.data());
+        benchmark::ClobberMemory();
+    }
+
+private:
+    std::vector<engine::AffineTransform> parents_, locals_, out_;
+};
+
+void BM_Frame(benchmark::State& state, int count) {
+    Crowd& crowd = crowdOf(count);
+    AffineLoop loop(static_cast<size_t>(count) * kBones);
+    sideBySide(
+        state, [&] { crowd.frame(); }, [&] { loop.run(); });
+    state.counters["ms_per_frame"] = state.counters["subject_us"] / 1000.0;
+    state.counters["ns_per_bone"] = state.counters["subject_us"] * 1000.0 / (count * kBones);
+    state.counters["draw_calls"] = crowd.drawCalls();
+}
+
+void BM_HiddenVsVisible(benchmark::State& state, int count) {
+    Crowd& crowd = crowdOf(count);
+    sideBySide(
+        state,
+        [&] {
+            crowd.setVisible(false);
+            crowd.frame();
+        },
+        [&] {
+            crowd.setVisible(true);
+            crowd.frame();
+        });
+    crowd.setVisible(true);
+}
+
+void BM_AllocationsPerFrame(benchmark::State& state, int count) {
+    Crowd& crowd = crowdOf(count);
+    double frames = 0;
+    const bench::AllocationWindow window;
+    for (auto _ : state) {
+        crowd.frame();
+        ++frames;
+    }
+    state.counters["allocs_per_frame"] = frames > 0 ? static_cast<double>(window.count()) / frames : 0.0;
+}
+void registerAll() {
+    benchmark::RegisterBenchmark("parse", BM_ParseSamples)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("parse+build", BM_ParseAndBuildSamples)->Unit(benchmark::kMicrosecond);
+    for (int count : {1, 100, 1000}) {
+        benchmark::RegisterBenchmark(("frame/" + std::to_string(count)).c_str(), BM_Frame, count)
+            ->Unit(benchmark::kMicrosecond)
+            ->MinTime(0.2);
+    }
+    benchmark::RegisterBenchmark("hidden-vs-visible/100", BM_HiddenVsVisible, 100)
+        ->Unit(benchmark::kMicrosecond)
+        ->MinTime(0.2);
+    benchmark::RegisterBenchmark("allocations/1000", BM_AllocationsPerFrame, 1000)
+        ->Unit(benchmark::kMicrosecond)
+        ->MinTime(0.2);
+}
+
+// --- summary ------------------------------------------------------------------------------------------------------
+
+const char* verdict(bool met) {
+    return met ? "MET   " : "MISSED";
+}
+
+void printSummary(const std::map<std::string, bench::Median>& medians) {
+    const auto find = [&](const std::string& name) -> const bench::Median* {
+        const auto it = medians.find(name);
+        return it == medians.end() ? nullptr : &it->second;
+    };
+    std::printf("\n=== side by side (medians over interleaved repetitions) ===\n");
+    const bench::Median* parse = find("parse");
+    const bench::Median* build = find("parse+build");
+    if (parse && build) {
+        std::printf("sample files (%.0f bytes): parse %.0f us, parse + build %.0f us, pugixml DOM parse %.0f us\n",
+                    parse->counter("bytes"), parse->counter("subject_us"), build->counter("subject_us"),
+                    parse->counter("baseline_us"));
+    }
+    for (int count : {1, 100, 1000}) {
+        if (const bench::Median* frame = find("frame/" + std::to_string(count))) {
+            std::printf(
+                "%4d characters of 40 bones: %.3f ms per frame (%.1f ns per bone, %.0f draw calls); flat affine "
+                "loop %.3f ms; ratio %.2fx\n",
+                count, frame->counter("ms_per_frame"), frame->counter("ns_per_bone"), frame->counter("draw_calls"),
+                frame->counter("baseline_us") / 1000.0, frame->counter("ratio"));
+        }
+    }
+    const bench::Median* hidden = find("hidden-vs-visible/100");
+    if (hidden) {
+        std::printf("100 hidden characters %.1f us against 100 visible %.1f us: %.1f %%\n",
+                    hidden->counter("subject_us"), hidden->counter("baseline_us"), hidden->counter("ratio") * 100.0);
+    }
+    const bench::Median* allocations = find("allocations/1000");
+
+    std::printf("\n=== goals ===\n");
+    if (build) {
+        std::printf("%s parse and build within 1.5x of the pugixml parse: %.2fx (parse alone %.2fx)\n",
+                    verdict(build->counter("ratio") <= 1.5), build->counter("ratio"),
+                    parse ? parse->counter("ratio") : 0.0);
+    }
+    if (const bench::Median* frame = find("frame/1000")) {
+        std::printf("%s at most 4 ms per frame for 1,000 characters of 40 bones: %.2f ms (%.1f ns per bone)\n",
+                    verdict(frame->counter("ms_per_frame") <= 4.0), frame->counter("ms_per_frame"),
+                    frame->counter("ns_per_bone"));
+        std::printf("%s within 8x of the flat affine loop: %.2fx\n", verdict(frame->counter("ratio") <= 8.0),
+                    frame->counter("ratio"));
+    }
+    if (allocations) {
+        std::printf("%s zero heap allocations per frame once playing: %.2f\n",
+                    verdict(allocations->counter("allocs_per_frame") == 0.0), allocations->counter("allocs_per_frame"));
+    }
+    if (hidden) {
+        std::printf("%s a hidden character at most 5 %% of a visible one: %.1f %%\n",
+                    verdict(hidden->counter("ratio") <= 0.05), hidden->counter("ratio") * 100.0);
+    }
+}
+
+bool hasFlag(int argc, char** argv, const char* flag) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], flag, std::strlen(flag)) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    bench::AllocationWindow probe;
+    std::vector<int> allocated(16);
+    benchmark::DoNotOptimize(allocated.data());
+    if (probe.count() == 0) {
+        std::fprintf(stderr, "the counting operator new is not linked in; allocation counts would be wrong\n");
+        return 1;
+    }
+    // Repetitions interleaved at random across the benchmarks, reported as medians.
+    std::vector<char*> args(argv, argv + argc);
+    static char repetitions[] = "--benchmark_repetitions=7";
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    static char aggregates[] = "--benchmark_report_aggregates_only=true";
+    for (char* flag : {repetitions, interleave, aggregates}) {
+        const std::string name(flag, std::strchr(flag, '=') - flag);
+        if (!hasFlag(argc, argv, name.c_str())) {
+            args.push_back(flag);
+        }
+    }
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) {
+        return 1;
+    }
+    engine::setLogLevel(engine::LogLevel::Warning);
+    registerAll();
+    bench::SideBySideReporter reporter(printSummary);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

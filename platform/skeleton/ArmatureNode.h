@@ -1,0 +1,95 @@
+#pragma once
+
+#include "engine/base/RefPtr.h"
+#include "engine/render/BlendFunc.h"
+#include "engine/render/Quad.h"
+#include "engine/scene/Node.h"
+#include "skeleton/Armature.h"
+
+#include <vector>
+
+namespace engine {
+class GLProgramState;
+class Texture2D;
+} // namespace engine
+
+namespace skeleton {
+
+/// The scene-graph node that shows one armature. It retains the armature, advances it by each frame's dt while
+/// the node is running, and draws its slots in the armature's draw order: the shown display of each shown slot
+/// (slot and bone visible, an entry selected, the display node visible), placed by the slot's world transform.
+///
+/// Drawing: displays that are plain `engine::Sprite`s without children are turned into quads here and handed to
+/// the renderer in runs of equal texture, program state and blend function, so a character whose pictures sit on
+/// one atlas page costs one draw call (one per page when its slots use several pages in turn) and a playing
+/// character allocates nothing per frame. Any other display node (a particle system, a label, the node of a
+/// child armature) is visited at the slot's transform in its turn.
+///
+/// Display nodes are children of the node's display container (a child of this node at z 0 that never draws by
+/// itself), so they run with the node and take its colour and opacity: cascading colour and opacity are on,
+/// and a picture shows node colour × slot colour. Children added to the node itself draw around the armature by
+/// their z as usual.
+///
+/// A hidden node (itself or an ancestor) keeps its movements' time and events going but leaves the pose until it
+/// shows again, so a crowd of hidden characters costs next to nothing.
+///
+/// A child armature shown in a slot gets an ArmatureNode of its own (`createForChild`), which draws it; the
+/// parent armature advances it, so that node never advances it itself.
+///
+/// Autoreleased. Engine thread only.
+class ArmatureNode : public engine::Node {
+public:
+    /// A node that advances and draws `armature` (retained). Null, with a log line, for a null armature.
+    static ArmatureNode* create(Armature* armature);
+    /// The node of a child armature: it draws `armature` but leaves advancing it to its parent armature.
+    static ArmatureNode* createForChild(Armature* armature);
+    ~ArmatureNode() override;
+
+    Armature* getArmature() const { return armature_.get(); }
+    /// True for nodes made by `createForChild`.
+    bool isAdvancedByParent() const { return advancedByParent_; }
+    /// The node holding the display nodes (never draws on its own).
+    engine::Node* getDisplayContainer() const { return container_; }
+
+    /// Reverse playback: each frame advances the armature by −dt; a step that would pass the start of the last
+    /// movement started stops 0.01 s after it.
+    void setIsBackPlay(bool backPlay) { backPlay_ = backPlay; }
+    bool getIsBackPlay() const { return backPlay_; }
+
+    /// Gives every display node of the armature's slots to the display container (child armature entries get
+    /// their node first). Done at creation; call it again after adding slots or displays to a plain `Slot` (a
+    /// `NodeSlot` keeps itself in step).
+    void bindDisplays();
+
+    /// How a slot's blend mode draws premultiplied pictures.
+    static engine::BlendFunc blendFuncFor(BlendMode mode);
+
+    /// The union of the shown displays' boxes, in this node's space (points). Empty at the origin when nothing
+    /// is shown.
+    engine::Rect getArmatureBoundingBox() const;
+    /// `getArmatureBoundingBox` in the parent's space.
+    engine::Rect getBoundingBox() const override;
+
+    void update(float dt) override;
+    void draw(engine::Renderer* renderer, const engine::Mat4& transform, uint32_t flags) override;
+
+protected:
+    ArmatureNode() = default;
+    bool initWithArmature(Armature* armature, bool advancedByParent);
+
+private:
+    void flushQuads(engine::Renderer* renderer);
+
+    engine::RefPtr<Armature> armature_;
+    engine::Node* container_ = nullptr; ///< a child, so retained by the node
+    bool advancedByParent_ = false;
+    bool backPlay_ = false;
+
+    // The run of quads being gathered during draw; kept from frame to frame.
+    std::vector<engine::Quad> quads_;
+    engine::Texture2D* runTexture_ = nullptr;
+    engine::GLProgramState* runState_ = nullptr;
+    engine::BlendFunc runBlend_;
+};
+
+} // namespace skeleton

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "skeleton/ArmatureNode.h"
+#include "skeleton/BaseFactory.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace engine {
+class Sprite;
+class SpriteFrame;
+class Texture2D;
+} // namespace engine
+
+namespace skeleton {
+
+/// The factory for the engine: armatures with `NodeSlot`s shown by `ArmatureNode`s, image displays as sprites of
+/// atlas regions (trimmed and rotated regions included) or, when no atlas has the picture, of the shared sprite
+/// frame cache's frame "<name>.png" or "<name>". Atlas pictures come from the director's texture cache, loaded the
+/// first time a display needs them (or put there beforehand by an asynchronous loader under the same path).
+///
+/// Engine thread only (it touches the texture and sprite-frame caches).
+class EngineFactory : public BaseFactory {
+public:
+    EngineFactory();
+    ~EngineFactory() override;
+
+    // --- atlases --------------------------------------------------------------------------------------------------
+    /// Adds `atlas` under `name` (its own name when empty) with the path of its picture: `imagePath` when given,
+    /// else the atlas's own image path as written. False (log line) as `BaseFactory::addTextureAtlas`.
+    bool addTextureAtlas(std::shared_ptr<const TextureAtlasData> atlas, const std::string& name = std::string(),
+                         const std::string& imagePath = std::string());
+    /// Reads and parses the atlas file and adds it under `name` (the path when empty). Its picture is `imagePath`
+    /// when given, else the atlas's image path taken relative to the atlas file's folder. Already loaded under
+    /// that name: the loaded atlas.
+    std::shared_ptr<const TextureAtlasData> loadTextureAtlas(const std::string& path,
+                                                             const std::string& name = std::string(),
+                                                             const std::string& imagePath = std::string());
+    /// The picture path of atlas `name` ("" when no such atlas is loaded).
+    std::string getTextureAtlasImagePath(const std::string& name) const;
+    /// The texture of atlas `name`'s picture, from the texture cache (decoded now when missing). Not retained for
+    /// the caller. Null with a log line when the atlas or its picture is missing.
+    engine::Texture2D* getTextureAtlasTexture(const std::string& name) const;
+
+    // --- building -------------------------------------------------------------------------------------------------
+    /// `buildArmature` wrapped in an armature node, posed at its setup (advanced by 0 s). Autoreleased; null with a
+    /// log line when the data or armature is missing.
+    ArmatureNode* buildArmatureNode(const std::string& armatureName, const std::string& skeletonName = std::string(),
+                                    const std::string& skinName = std::string(),
+                                    const std::string& animationArmature = std::string(),
+                                    const std::string& atlasName = std::string());
+    /// A sprite of picture `imageName` from atlas `atlasName` (any atlas when empty) or the sprite frame cache,
+    /// anchored at `display`'s pivot. Autoreleased; null with a log line when no atlas or frame has it.
+    engine::Sprite* getTextureDisplay(const std::string& imageName, const DisplayData& display,
+                                      const std::string& atlasName = std::string()) const;
+
+protected:
+    std::unique_ptr<Slot> generateSlot() override;
+    engine::Node* generateDisplay(const DisplayData& display, const std::string& skeletonName,
+                                  const std::string& atlasName) override;
+    /// The sprite showing `frame` for `display` (autoreleased): anchored at (pivot x / width, 1 − pivot y / height)
+    /// of the frame's untrimmed size. Subclasses may scale or otherwise dress it.
+    virtual engine::Sprite* generateDisplayByFrame(engine::SpriteFrame* frame, const DisplayData& display) const;
+
+private:
+    /// A frame of the region of atlas `atlasName` (autoreleased), or null when its texture is missing.
+    engine::SpriteFrame* makeRegionFrame(const TextureRegion& region, const std::string& atlasName) const;
+    std::string findAtlasName(const TextureAtlasData* atlas) const;
+
+    std::map<std::string, std::string> imagePaths_; ///< atlas name -> picture path
+};
+
+} // namespace skeleton

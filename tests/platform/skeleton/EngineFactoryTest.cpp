@@ -1,0 +1,154 @@
+// The engine factory: atlas pictures through the texture cache, sprites of trimmed and rotated regions anchored at
+// their pivots, skins, sprite-frame fallback, blend modes, and empty displays for missing pictures.
+
+#include "ArmatureNodeTestSupport.h"
+#include "SkeletonTestSupport.h"
+
+#include "engine/sprites/Sprite.h"
+#include "engine/sprites/SpriteFrameCache.h"
+#include "skeleton/NodeSlot.h"
+#include "support/HeadlessDirector.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+using skeleton::ArmatureNode;
+
+class EngineFactoryTest : public ::testing::Test {
+protected:
+    void SetUp() override { headless_.emplace(); }
+    void TearDown() override {
+        engine::SpriteFrameCache::getInstance()->removeSpriteFrames();
+        headless_.reset();
+    }
+
+    static engine::Sprite* spriteOf(ArmatureNode* node, const std::string& slot) {
+        return dynamic_cast<engine::Sprite*>(node->getArmature()->getSlot(slot)->getDisplay());
+    }
+
+    std::optional<testing_support::HeadlessDirector> headless_;
+};
+
+TEST_F(EngineFactoryTest, AtlasPicturesResolveNextToTheAtlasFileAndComeFromTheTextureCache) {
+    auto factory = armnode_test::makeHeroFactory();
+    EXPECT_EQ(factory->getTextureAtlasImagePath("hero"), armnode_test::heroFixture("hero.png"));
+    engine::Texture2D* texture = factory->getTextureAtlasTexture("hero");
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture, engine::Director::getInstance()->getTextureCache()->getTextureForKey(
+                           armnode_test::heroFixture("hero.png")));
+    EXPECT_EQ(factory->getTextureAtlasImagePath("none"), "");
+
+    skeleton_test::LogCapture log;
+    EXPECT_EQ(factory->getTextureAtlasTexture("none"), nullptr);
+    EXPECT_TRUE(log.contains("no picture for texture atlas 'none'")) << log.all();
+}
+
+TEST_F(EngineFactoryTest, SpritesShowTheirRegionAnchoredAtThePivot) {
+    auto factory = armnode_test::makeHeroFactory();
+    ArmatureNode* node = factory->buildArmatureNode("hero", "hero");
+    ASSERT_NE(node, nullptr);
+    EXPECT_NE(dynamic_cast<skeleton::NodeSlot*>(node->getArmature()->getSlot("head")), nullptr);
+
+    engine::Sprite* body = spriteOf(node, "body");
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->getTexture(), factory->getTextureAtlasTexture("hero"));
+    EXPECT_EQ(body->getTextureRect(), engine::Rect(0, 0, 60, 80));
+    EXPECT_EQ(body->getContentSize(), engine::Size(60, 80));
+    EXPECT_EQ(body->getAnchorPoint(), engine::Vec2(0.5f, 0.5f)); // pivot (30, 40)
+
+    // Trimmed: 20×8 stored, cut from a 24×10 picture 2 from the left and 1 from the top.
+    engine::Sprite* arm = spriteOf(node, "arm");
+    EXPECT_EQ(arm->getTextureRect(), engine::Rect(60, 0, 20, 8));
+    EXPECT_EQ(arm->getContentSize(), engine::Size(24, 10));
+    EXPECT_EQ(arm->getOffsetPosition(), engine::Vec2(2, 1)); // bottom-left of the stored part, y up
+    EXPECT_EQ(arm->getAnchorPoint(), engine::Vec2(4.0f / 24.0f, 0.0f));
+
+    // A child armature's picture comes from the same atlas.
+    engine::Sprite* blade = dynamic_cast<engine::Sprite*>(
+        node->getArmature()->getSlot("propeller")->getChildArmature()->getSlot("blade")->getDisplay());
+    ASSERT_NE(blade, nullptr);
+    EXPECT_EQ(blade->getTextureRect(), engine::Rect(32, 80, 40, 6));
+}
+
+TEST_F(EngineFactoryTest, ASkinChoosesItsPicturesAndRotatedRegionsStandUpright) {
+    auto factory = armnode_test::makeHeroFactory();
+    ArmatureNode* node = factory->buildArmatureNode("hero", "hero", "party");
+    engine::Sprite* head = spriteOf(node, "head");
+    ASSERT_NE(head, nullptr);
+    // Stored 50 wide and 64 high, turned: the picture is 64 wide and 50 high.
+    EXPECT_TRUE(head->isTextureRectRotated());
+    EXPECT_EQ(head->getContentSize(), engine::Size(64, 50));
+    EXPECT_EQ(head->getTextureRect(), engine::Rect(180, 0, 64, 50));
+    // Slots the skin leaves out keep the default skin's pictures.
+    EXPECT_EQ(spriteOf(node, "body")->getTextureRect(), engine::Rect(0, 0, 60, 80));
+}
+
+TEST_F(EngineFactoryTest, PicturesMissingFromTheAtlasesComeFromTheSpriteFrameCacheOrStayEmpty) {
+    auto factory = armnode_test::makeHeroFactory();
+    engine::Texture2D* texture = factory->getTextureAtlasTexture("hero");
+    engine::SpriteFrameCache::getInstance()->addSpriteFrame(
+        engine::SpriteFrame::createWithTexture(texture, engine::Rect(0, 80, 16, 8)), "wing.png");
+    engine::SpriteFrameCache::getInstance()->addSpriteFrame(
+        engine::SpriteFrame::createWithTexture(texture, engine::Rect(16, 80, 16, 12)), "tail");
+    const std::string xml = R"(<skeleton name="bird"><armature name="bird">
+        <bone name="root"/><slot name="wing" bone="root"/><slot name="tail" bone="root"/>
+        <slot name="beak" bone="root"/>
+        <skin><slot name="wing"><display name="wing" pivotX="8" pivotY="8"/></slot>
+              <slot name="tail"><display name="tail"/></slot>
+              <slot name="beak"><display name="beak"/></slot></skin>
+        </armature></skeleton>)";
+    factory->addSkeletonData(skeleton_test::parse(xml, 1.0f, "bird.xml"));
+    skeleton_test::LogCapture log;
+    ArmatureNode* node = factory->buildArmatureNode("bird");
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(spriteOf(node, "wing")->getTextureRect(), engine::Rect(0, 80, 16, 8));
+    EXPECT_EQ(spriteOf(node, "wing")->getAnchorPoint(), engine::Vec2(0.5f, 0.0f));
+    EXPECT_EQ(spriteOf(node, "tail")->getTextureRect(), engine::Rect(16, 80, 16, 12));
+    // An empty entry keeps the display index; the slot shows nothing.
+    skeleton::Slot* beak = node->getArmature()->getSlot("beak");
+    EXPECT_EQ(beak->getDisplayCount(), 1u);
+    EXPECT_EQ(beak->getDisplay(), nullptr);
+    EXPECT_TRUE(log.contains("no atlas region or sprite frame named 'beak'")) << log.all();
+}
+
+TEST_F(EngineFactoryTest, SlotBlendModesBecomeBlendFunctionsOfTheirSprites) {
+    auto factory = armnode_test::makeHeroFactory();
+    const std::string xml = R"(<skeleton name="glow"><armature name="glow"><bone name="root"/>
+        <slot name="a" bone="root" blend="add"/><slot name="b" bone="root" blend="multiply"/>
+        <slot name="c" bone="root" blend="screen"/><slot name="d" bone="root"/>
+        <skin><slot name="a"><display name="blade"/></slot><slot name="b"><display name="blade"/></slot>
+              <slot name="c"><display name="blade"/></slot><slot name="d"><display name="blade"/></slot></skin>
+        </armature></skeleton>)";
+    factory->addSkeletonData(skeleton_test::parse(xml, 1.0f, "glow.xml"));
+    ArmatureNode* node = factory->buildArmatureNode("glow");
+    const struct {
+        const char* slot;
+        engine::BlendFunc blend;
+    } cases[] = {{"a", {GL_ONE, GL_ONE}},
+                 {"b", {GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA}},
+                 {"c", {GL_ONE, GL_ONE_MINUS_SRC_COLOR}},
+                 {"d", engine::BlendFunc::ALPHA_PREMULTIPLIED}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(spriteOf(node, c.slot)->getBlendFunc(), c.blend) << c.slot;
+    }
+}
+
+TEST_F(EngineFactoryTest, BuildingAMissingArmatureGivesNoNode) {
+    auto factory = armnode_test::makeHeroFactory();
+    skeleton_test::LogCapture log;
+    EXPECT_EQ(factory->buildArmatureNode("dragon"), nullptr);
+    EXPECT_EQ(factory->buildArmatureNode("hero", "elsewhere"), nullptr);
+    EXPECT_TRUE(log.contains("no armature 'dragon'")) << log.all();
+}
+
+TEST_F(EngineFactoryTest, ANodeIsPosedAtSetupWhenBuilt) {
+    auto factory = armnode_test::makeHeroFactory();
+    ArmatureNode* node = factory->buildArmatureNode("hero");
+    const engine::AffineTransform head = node->getArmature()->getSlot("head")->getWorldTransform();
+    EXPECT_NEAR(head.ty, 90.0f, 1e-4f);
+}
+
+} // namespace
