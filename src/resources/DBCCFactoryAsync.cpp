@@ -4,6 +4,7 @@
 #include "engine/base/EngineThread.h"
 #include "engine/base/Log.h"
 #include "engine/files/FileUtils.h"
+#include "engine/sprites/Sprite.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scheduler.h"
@@ -877,6 +878,15 @@ std::vector<std::string> DBCCFactoryAsync::getStoredFrameNames(const std::string
 
 std::unique_ptr<skeleton::Slot> DBCCFactoryAsync::generateSlot() {
     return KWSlot::create();
+}
+
+engine::Sprite* DBCCFactoryAsync::generateDisplayByFrame(engine::SpriteFrame* frame,
+                                                         const skeleton::DisplayData& display) const {
+    engine::Sprite* sprite = EngineFactory::generateDisplayByFrame(frame, display);
+    if (sprite) {
+        sprite->setScale(2.0f);
+    }
+    return sprite;
 }
 
 KWArmatureNode* DBCCFactoryAsync::buildArmatureNode(const std::string& armatureName) {

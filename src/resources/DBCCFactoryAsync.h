@@ -207,6 +207,10 @@ public:
 
 protected:
     std::unique_ptr<skeleton::Slot> generateSlot() override;
+    /// A sprite of the frame anchored at the display's pivot, shown at scale 2: pictures are authored at half the
+    /// size they show at.
+    engine::Sprite* generateDisplayByFrame(engine::SpriteFrame* frame,
+                                           const skeleton::DisplayData& display) const override;
 
 private:
     using FrameMap = std::map<std::string, engine::RefPtr<engine::SpriteFrame>>;
