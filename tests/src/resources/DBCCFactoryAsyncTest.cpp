@@ -162,7 +162,7 @@ TEST_F(DBCCFactoryAsyncTest, ACancelledRequestIsNeverNotifiedNorFollowedByAllDon
                           {Cancel::ByTarget, "by target"},
                           {Cancel::AllDropping, "all, dropping"},
                           {Cancel::AllKeeping, "all, keeping"}};
-    for (int workers : {1, 4}) {
+    for (int workers : {1, 2, 4}) {
         for (const Case& c : cases) {
             DBCCFactoryAsync::destroyInstance();
             g_nFactoryThreadCnt = workers;
