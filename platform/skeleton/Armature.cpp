@@ -158,19 +158,17 @@ void Armature::advanceTime(float dt, bool pose) {
         dispatchEvents();
         return;
     }
-    for (const auto& bone : bones_) {
-        bone->resetAnimation();
-    }
-    for (const auto& slot : slots_) {
-        slot->resetAnimation();
-    }
+    // What the movements add is cleared right after it is used (bones and slots start cleared), which saves two
+    // walks over them per update.
     animation_.applyPose();
     for (const auto& bone : bones_) {
         bone->updateWorldTransform();
+        bone->resetAnimation();
     }
     const size_t base = children_.size();
     for (const auto& slot : slots_) {
         slot->update();
+        slot->resetAnimation();
         if (Armature* child = slot->getChildArmature()) {
             children_.emplace_back(child);
         }

@@ -3,6 +3,7 @@
 #include "engine/base/Log.h"
 #include "engine/render/Renderer.h"
 #include "engine/sprites/Sprite.h"
+#include "skeleton/AffineMath.h"
 #include "skeleton/AnimationState.h"
 #include "skeleton/NodeSlot.h"
 
@@ -40,19 +41,10 @@ void transformQuad(engine::Quad& quad, const engine::AffineTransform& m, float z
     }
 }
 
-/// `outer` after `inner` (a 2D model-view), inlined: it runs for every picture of every frame.
-inline engine::AffineTransform compose(const engine::AffineTransform& outer, const engine::AffineTransform& inner) {
-    return {outer.a * inner.a + outer.c * inner.b,
-            outer.b * inner.a + outer.d * inner.b,
-            outer.a * inner.c + outer.c * inner.d,
-            outer.b * inner.c + outer.d * inner.d,
-            outer.a * inner.tx + outer.c * inner.ty + outer.tx,
-            outer.b * inner.tx + outer.d * inner.ty + outer.ty};
-}
-
+/// `outer` after the 2D part of `inner` (a model-view).
 inline engine::AffineTransform compose(const engine::AffineTransform& outer, const engine::Mat4& inner) {
-    return compose(outer,
-                   engine::AffineTransform{inner.m[0], inner.m[1], inner.m[4], inner.m[5], inner.m[12], inner.m[13]});
+    return concat(outer,
+                  engine::AffineTransform{inner.m[0], inner.m[1], inner.m[4], inner.m[5], inner.m[12], inner.m[13]});
 }
 
 /// Plain sprites (no subclass, no children) are drawn here as quads; anything else draws itself.
@@ -226,7 +218,7 @@ void ArmatureNode::draw(engine::Renderer* renderer, const engine::Mat4& transfor
         runBlend_ = sprite->getBlendFunc();
         quads_.push_back(sprite->getQuad());
         transformQuad(quads_.back(),
-                      compose(compose(base, slot->getWorldTransform()), sprite->getNodeToParentTransform()), z);
+                      compose(concat(base, slot->getWorldTransform()), sprite->getNodeToParentTransform()), z);
     }
     flushQuads(renderer);
 }

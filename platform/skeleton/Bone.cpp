@@ -1,5 +1,7 @@
 #include "skeleton/Bone.h"
 
+#include "skeleton/AffineMath.h"
+
 #include <cmath>
 
 namespace skeleton {
@@ -49,7 +51,7 @@ void Bone::updateWorldTransform() {
     }
     const engine::AffineTransform& p = parent_->world_;
     if (inheritRotation_ && inheritScale_) {
-        world_ = p.concat(matrix);
+        world_ = concat(p, matrix);
         return;
     }
     // Rebuild the parent's axes without the parts this bone does not inherit; the origin still follows the
@@ -76,7 +78,7 @@ void Bone::updateWorldTransform() {
                                        scaleY * std::cos(angleY),
                                        0.0f,
                                        0.0f};
-    world_ = axes.concat(matrix);
+    world_ = concat(axes, matrix);
     const engine::Vec2 origin = p.apply(engine::Vec2(local_.x, local_.y));
     world_.tx = origin.x;
     world_.ty = origin.y;

@@ -17,23 +17,23 @@ public:
     /// Appends a key (`values` holds `stride` floats). A frame not after the previous key's is refused (false).
     bool addKey(int frame, const Tween& tween, const float* values);
 
-    bool empty() const { return keys_.empty(); }
-    size_t size() const { return keys_.size(); }
+    /// Room for `keys` keys, so that reading a file grows each track once.
+    void reserve(size_t keys);
+
+    bool empty() const { return frames_.empty(); }
+    size_t size() const { return frames_.size(); }
     int getStride() const { return stride_; }
-    int getFrame(size_t key) const { return keys_[key].frame; }
+    int getFrame(size_t key) const { return static_cast<int>(frames_[key]); }
 
     /// Writes `stride` floats for the position `frame` (fractional): the first key's values before it, the last
     /// key's after it, tweened values between. Nothing is written when the track is empty.
     void sample(float frame, float* out) const;
 
 private:
-    struct Key {
-        int frame = 0;
-        Tween tween;
-    };
-
+    // Apart, so that finding the key reads only the frames; a tween is read once the key is found.
     int stride_;
-    std::vector<Key> keys_;
+    std::vector<float> frames_; ///< whole frames, exact as floats (durations are bounded)
+    std::vector<Tween> tweens_;
     std::vector<float> values_; ///< stride_ per key
 };
 

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <pugixml.hpp>
 #include <unordered_map>
 #include <unordered_set>
@@ -45,10 +46,6 @@ constexpr NamedCurve kNamedCurves[] = {
     {"rateInOut", engine::tween::Curve::RateInOut},
 };
 
-std::string quoted(const char* kind, const std::string& name) {
-    return std::string(kind) + " '" + name + "'";
-}
-
 /// Parsing state of one file: its name and scale, for every log line and length.
 class Parser {
 public:
@@ -57,23 +54,23 @@ public:
     std::shared_ptr<const SkeletonData> parse(const pugi::xml_node& root);
 
 private:
-    void warn(const std::string& place, const char* what) const {
-        engine::logWarning("[skeleton] %s: %s: %s", file_.c_str(), place.c_str(), what);
+    void warn(const Place& place, const char* what) const {
+        engine::logWarning("[skeleton] %s: %s: %s", file_.c_str(), place.str().c_str(), what);
     }
 
     Transform readTransform(const XmlValues& values, bool scaled) const;
-    bool readArmature(const pugi::xml_node& node, ArmatureData& armature, const std::string& place);
-    void readBones(const pugi::xml_node& node, ArmatureData& armature, const std::string& place);
-    void readSlots(const pugi::xml_node& node, ArmatureData& armature, const std::string& place);
-    void readSkins(const pugi::xml_node& node, ArmatureData& armature, const std::string& place);
-    DisplayData readDisplay(const pugi::xml_node& node, const std::string& place);
+    bool readArmature(const pugi::xml_node& node, ArmatureData& armature, const Place& place);
+    void readBones(const pugi::xml_node& node, ArmatureData& armature, const Place& place);
+    void readSlots(const pugi::xml_node& node, ArmatureData& armature, const Place& place);
+    void readSkins(const pugi::xml_node& node, ArmatureData& armature, const Place& place);
+    DisplayData readDisplay(const pugi::xml_node& node, const Place& place);
     bool readAnimation(const pugi::xml_node& node, const ArmatureData& armature, AnimationData& animation,
-                       const std::string& place);
-    bool readEvent(const pugi::xml_node& node, int duration, const std::string& place, FrameEvent& event);
+                       const Place& place);
+    bool readEvent(const pugi::xml_node& node, int duration, const Place& place, FrameEvent& event);
     Tween readTween(const XmlValues& values);
     /// Reads `<key>` children into `track`; `read` fills the key's values.
     template <typename Read>
-    void readKeys(const pugi::xml_node& node, int duration, KeyTrack& track, const std::string& place, Read read,
+    void readKeys(const pugi::xml_node& node, int duration, KeyTrack& track, const Place& place, Read read,
                   bool stepped = false);
 
     const std::string& file_;
@@ -82,17 +79,18 @@ private:
 
 std::shared_ptr<const SkeletonData> Parser::parse(const pugi::xml_node& root) {
     auto skeleton = std::make_shared<SkeletonData>();
-    const XmlValues values(file_, root, "<skeleton>");
+    const Place rootPlace{nullptr, "<skeleton>"};
+    const XmlValues values(file_, root, rootPlace);
     skeleton->name = values.text("name");
     skeleton->frameRate = values.number("frameRate", 24.0f);
     if (!(skeleton->frameRate > 0.0f && skeleton->frameRate <= kMaxFrameRate)) {
-        warn("<skeleton>", "frameRate must be above 0 and at most 1000; using 24");
+        warn(rootPlace, "frameRate must be above 0 and at most 1000; using 24");
         skeleton->frameRate = 24.0f;
     }
     std::unordered_set<std::string> names;
     for (const pugi::xml_node node : root.children("armature")) {
         const std::string name = node.attribute("name").as_string();
-        const std::string place = quoted("armature", name);
+        const Place place{nullptr, "armature", name.c_str()};
         if (name.empty() || !names.insert(name).second) {
             warn(place, name.empty() ? "armature without a name; left out" : "repeated armature name; left out");
             continue;
@@ -104,7 +102,7 @@ std::shared_ptr<const SkeletonData> Parser::parse(const pugi::xml_node& root) {
         }
     }
     if (skeleton->armatures.empty()) {
-        warn("<skeleton>", "no usable armature; nothing loaded");
+        warn(rootPlace, "no usable armature; nothing loaded");
         return nullptr;
     }
     return skeleton;
@@ -122,7 +120,7 @@ Transform Parser::readTransform(const XmlValues& values, bool scaled) const {
     return t;
 }
 
-bool Parser::readArmature(const pugi::xml_node& node, ArmatureData& armature, const std::string& place) {
+bool Parser::readArmature(const pugi::xml_node& node, ArmatureData& armature, const Place& place) {
     readBones(node, armature, place);
     if (armature.bones.empty()) {
         warn(place, "no usable bone; armature left out");
@@ -132,7 +130,7 @@ bool Parser::readArmature(const pugi::xml_node& node, ArmatureData& armature, co
     readSkins(node, armature, place);
     for (const pugi::xml_node child : node.children("animation")) {
         const std::string name = child.attribute("name").as_string();
-        const std::string animationPlace = place + " " + quoted("animation", name);
+        const Place animationPlace{&place, "animation", name.c_str()};
         if (name.empty() || armature.findAnimation(name) >= 0) {
             warn(animationPlace, name.empty() ? "movement without a name; left out" : "repeated movement; left out");
             continue;
@@ -146,23 +144,22 @@ bool Parser::readArmature(const pugi::xml_node& node, ArmatureData& armature, co
     return true;
 }
 
-void Parser::readBones(const pugi::xml_node& node, ArmatureData& armature, const std::string& place) {
+void Parser::readBones(const pugi::xml_node& node, ArmatureData& armature, const Place& place) {
     struct Raw {
         BoneData data;
         std::string parent;
-        std::string place;
     };
     std::vector<Raw> raw;
     std::unordered_map<std::string, size_t> byName;
     for (const pugi::xml_node child : node.children("bone")) {
         Raw bone;
         bone.data.name = child.attribute("name").as_string();
-        bone.place = place + " " + quoted("bone", bone.data.name);
+        const Place bonePlace{&place, "bone", bone.data.name.c_str()};
         if (bone.data.name.empty() || byName.count(bone.data.name)) {
-            warn(bone.place, bone.data.name.empty() ? "bone without a name; left out" : "repeated bone; left out");
+            warn(bonePlace, bone.data.name.empty() ? "bone without a name; left out" : "repeated bone; left out");
             continue;
         }
-        const XmlValues values(file_, child, bone.place);
+        const XmlValues values(file_, child, bonePlace);
         bone.parent = values.text("parent");
         bone.data.transform = readTransform(values, true);
         bone.data.inheritRotation = values.flag("inheritRotation", true);
@@ -214,28 +211,28 @@ void Parser::readBones(const pugi::xml_node& node, ArmatureData& armature, const
         } else {
             std::snprintf(what, sizeof what, "ancestor '%.120s' is missing; left out", missing.c_str());
         }
-        warn(raw[i].place, what);
+        warn(Place{&place, "bone", raw[i].data.name.c_str()}, what);
     }
 }
 
-void Parser::readSlots(const pugi::xml_node& node, ArmatureData& armature, const std::string& place) {
+void Parser::readSlots(const pugi::xml_node& node, ArmatureData& armature, const Place& place) {
     for (const pugi::xml_node child : node.children("slot")) {
         SlotData slot;
         slot.name = child.attribute("name").as_string();
-        const std::string slotPlace = place + " " + quoted("slot", slot.name);
+        const Place slotPlace{&place, "slot", slot.name.c_str()};
         if (slot.name.empty() || armature.findSlot(slot.name) >= 0) {
             warn(slotPlace, slot.name.empty() ? "slot without a name; left out" : "repeated slot; left out");
             continue;
         }
         const XmlValues values(file_, child, slotPlace);
-        slot.bone = armature.findBone(values.text("bone"));
+        slot.bone = armature.findBone(std::string(values.text("bone")));
         if (slot.bone < 0) {
             warn(slotPlace, "its bone is unknown; left out");
             continue;
         }
         slot.displayIndex = std::clamp(values.integer("displayIndex", 0), -1, kMaxDisplayIndex);
         slot.zOrder = values.integer("z", static_cast<int>(armature.slots.size()));
-        const std::string blend = values.text("blend");
+        const std::string_view blend = values.text("blend");
         if (blend == "add") {
             slot.blendMode = BlendMode::Add;
         } else if (blend == "multiply") {
@@ -246,7 +243,8 @@ void Parser::readSlots(const pugi::xml_node& node, ArmatureData& armature, const
             warn(slotPlace, "unknown blend mode; using normal");
         }
         if (const pugi::xml_node color = child.child("color")) {
-            const XmlValues c(file_, color, slotPlace + " <color>");
+            const Place colorPlace{&slotPlace, "<color>"};
+            const XmlValues c(file_, color, colorPlace);
             slot.color = {c.number("alpha", 1),       c.number("red", 1),         c.number("green", 1),
                           c.number("blue", 1),        c.number("alphaOffset", 0), c.number("redOffset", 0),
                           c.number("greenOffset", 0), c.number("blueOffset", 0)};
@@ -255,10 +253,10 @@ void Parser::readSlots(const pugi::xml_node& node, ArmatureData& armature, const
     }
 }
 
-DisplayData Parser::readDisplay(const pugi::xml_node& node, const std::string& place) {
+DisplayData Parser::readDisplay(const pugi::xml_node& node, const Place& place) {
     DisplayData display;
     const XmlValues values(file_, node, place);
-    const std::string type = values.text("type");
+    const std::string_view type = values.text("type");
     display.name = values.text("name");
     if (type.empty() || type == "image") {
         display.kind = DisplayKind::Image;
@@ -282,18 +280,18 @@ DisplayData Parser::readDisplay(const pugi::xml_node& node, const std::string& p
     return display;
 }
 
-void Parser::readSkins(const pugi::xml_node& node, ArmatureData& armature, const std::string& place) {
+void Parser::readSkins(const pugi::xml_node& node, ArmatureData& armature, const Place& place) {
     for (const pugi::xml_node child : node.children("skin")) {
         SkinData skin;
         skin.name = child.attribute("name").as_string();
-        const std::string skinPlace = place + " " + quoted("skin", skin.name);
+        const Place skinPlace{&place, "skin", skin.name.c_str()};
         if (armature.getSkin(skin.name) && !skin.name.empty()) {
             warn(skinPlace, "repeated skin; left out");
             continue;
         }
         for (const pugi::xml_node slotNode : child.children("slot")) {
             const std::string slotName = slotNode.attribute("name").as_string();
-            const std::string slotPlace = skinPlace + " " + quoted("slot", slotName);
+            const Place slotPlace{&skinPlace, "slot", slotName.c_str()};
             const int slot = armature.findSlot(slotName);
             if (slot < 0 || skin.getDisplays(slot)) {
                 warn(slotPlace, slot < 0 ? "unknown slot; left out" : "repeated slot; left out");
@@ -303,7 +301,7 @@ void Parser::readSkins(const pugi::xml_node& node, ArmatureData& armature, const
             entry.slot = slot;
             int index = 0;
             for (const pugi::xml_node display : slotNode.children("display")) {
-                entry.displays.push_back(readDisplay(display, slotPlace + " display " + std::to_string(index++)));
+                entry.displays.push_back(readDisplay(display, Place{&slotPlace, "display", nullptr, index++}));
             }
             skin.slots.push_back(std::move(entry));
         }
@@ -312,7 +310,7 @@ void Parser::readSkins(const pugi::xml_node& node, ArmatureData& armature, const
 }
 
 Tween Parser::readTween(const XmlValues& values) {
-    const std::string kind = values.text("tween");
+    const std::string_view kind = values.text("tween");
     if (kind.empty() || kind == "linear") {
         return Tween::linear();
     }
@@ -328,7 +326,7 @@ Tween Parser::readTween(const XmlValues& values) {
     }
     if (kind == "curve") {
         float p[4];
-        const std::string text = values.text("curve");
+        const std::string text(values.text("curve"));
         if (std::sscanf(text.c_str(), "%f %f %f %f", &p[0], &p[1], &p[2], &p[3]) != 4 || !std::isfinite(p[0]) ||
             !std::isfinite(p[1]) || !std::isfinite(p[2]) || !std::isfinite(p[3])) {
             warn(values.place(), "curve needs four numbers \"x1 y1 x2 y2\"; using linear");
@@ -346,11 +344,14 @@ Tween Parser::readTween(const XmlValues& values) {
 }
 
 template <typename Read>
-void Parser::readKeys(const pugi::xml_node& node, int duration, KeyTrack& track, const std::string& place, Read read,
+void Parser::readKeys(const pugi::xml_node& node, int duration, KeyTrack& track, const Place& place, Read read,
                       bool stepped) {
+    const auto keys = node.children("key");
+    track.reserve(static_cast<size_t>(std::distance(keys.begin(), keys.end())));
     int index = 0;
-    for (const pugi::xml_node key : node.children("key")) {
-        const XmlValues values(file_, key, place + " key " + std::to_string(index++));
+    for (const pugi::xml_node key : keys) {
+        const Place keyPlace{&place, "key", nullptr, index++};
+        const XmlValues values(file_, key, keyPlace);
         const int frame = values.integer("frame", -1);
         if (frame < 0 || frame > duration) {
             warn(values.place(), "frame missing or outside the movement; key left out");
@@ -364,7 +365,7 @@ void Parser::readKeys(const pugi::xml_node& node, int duration, KeyTrack& track,
     }
 }
 
-bool Parser::readEvent(const pugi::xml_node& node, int duration, const std::string& place, FrameEvent& event) {
+bool Parser::readEvent(const pugi::xml_node& node, int duration, const Place& place, FrameEvent& event) {
     const XmlValues values(file_, node, place);
     event.frame = values.integer("frame", -1);
     event.name = values.text("name");
@@ -382,7 +383,7 @@ bool Parser::readEvent(const pugi::xml_node& node, int duration, const std::stri
 }
 
 bool Parser::readAnimation(const pugi::xml_node& node, const ArmatureData& armature, AnimationData& animation,
-                           const std::string& place) {
+                           const Place& place) {
     const XmlValues values(file_, node, place);
     animation.duration = values.integer("duration", -1);
     if (animation.duration < 0 || animation.duration > kMaxAnimationFrames) {
@@ -409,7 +410,7 @@ bool Parser::readAnimation(const pugi::xml_node& node, const ArmatureData& armat
     int eventIndex = 0;
     for (const pugi::xml_node child : node.children("event")) {
         FrameEvent event;
-        if (readEvent(child, duration, place + " event " + std::to_string(eventIndex++), event)) {
+        if (readEvent(child, duration, Place{&place, "event", nullptr, eventIndex++}, event)) {
             ownEvents->addEvent(std::move(event));
         }
     }
@@ -417,66 +418,71 @@ bool Parser::readAnimation(const pugi::xml_node& node, const ArmatureData& armat
         animation.eventTimelines.push_back(std::move(ownEvents));
     }
 
-    std::unordered_set<int> bonesSeen;
+    std::vector<bool> bonesSeen(armature.bones.size());
     for (const pugi::xml_node child : node.children("bone")) {
         const std::string name = child.attribute("name").as_string();
-        const std::string bonePlace = place + " " + quoted("bone", name);
+        const Place bonePlace{&place, "bone", name.c_str()};
         const int bone = armature.findBone(name);
-        if (bone < 0 || !bonesSeen.insert(bone).second) {
+        if (bone < 0 || bonesSeen[static_cast<size_t>(bone)]) {
             warn(bonePlace, bone < 0 ? "unknown bone; timeline left out" : "repeated bone; timeline left out");
             continue;
         }
+        bonesSeen[static_cast<size_t>(bone)] = true;
         auto timeline = std::make_unique<BoneTimeline>(bone, name);
         const float lengthScale = scale_;
-        readKeys(child.child("translate"), duration, timeline->translate(), bonePlace + " <translate>",
+        readKeys(child.child("translate"), duration, timeline->translate(), Place{&bonePlace, "<translate>"},
                  [lengthScale](const XmlValues& v, float* out) {
                      out[0] = v.number("x", 0.0f) * lengthScale;
                      out[1] = v.number("y", 0.0f) * lengthScale;
                  });
-        readKeys(child.child("rotate"), duration, timeline->rotate(), bonePlace + " <rotate>",
+        readKeys(child.child("rotate"), duration, timeline->rotate(), Place{&bonePlace, "<rotate>"},
                  [](const XmlValues& v, float* out) {
                      out[0] = v.number("rotation", 0.0f);
                      out[1] = v.number("skew", 0.0f);
                  });
-        readKeys(child.child("scale"), duration, timeline->scale(), bonePlace + " <scale>",
+        readKeys(child.child("scale"), duration, timeline->scale(), Place{&bonePlace, "<scale>"},
                  [](const XmlValues& v, float* out) {
                      out[0] = v.number("x", 1.0f);
                      out[1] = v.number("y", 1.0f);
                  });
-        auto events = std::make_unique<EventTimeline>(name);
+        std::unique_ptr<EventTimeline> events; // most bones have none
         int index = 0;
         for (const pugi::xml_node eventNode : child.children("event")) {
             FrameEvent event;
-            if (readEvent(eventNode, duration, bonePlace + " event " + std::to_string(index++), event)) {
+            if (readEvent(eventNode, duration, Place{&bonePlace, "event", nullptr, index++}, event)) {
+                if (!events) {
+                    events = std::make_unique<EventTimeline>(name);
+                }
                 events->addEvent(std::move(event));
             }
         }
         if (!timeline->translate().empty() || !timeline->rotate().empty() || !timeline->scale().empty()) {
             animation.poseTimelines.push_back(std::move(timeline));
         }
-        if (!events->getEvents().empty()) {
+        if (events) {
             animation.eventTimelines.push_back(std::move(events));
         }
     }
 
-    std::unordered_set<int> slotsSeen;
+    std::vector<bool> slotsSeen(armature.slots.size());
     for (const pugi::xml_node child : node.children("slot")) {
         const std::string name = child.attribute("name").as_string();
-        const std::string slotPlace = place + " " + quoted("slot", name);
+        const Place slotPlace{&place, "slot", name.c_str()};
         const int slot = armature.findSlot(name);
-        if (slot < 0 || !slotsSeen.insert(slot).second) {
+        if (slot < 0 || slotsSeen[static_cast<size_t>(slot)]) {
             warn(slotPlace, slot < 0 ? "unknown slot; timeline left out" : "repeated slot; timeline left out");
             continue;
         }
+        slotsSeen[static_cast<size_t>(slot)] = true;
         auto timeline = std::make_unique<SlotTimeline>(slot, name);
         readKeys(
-            child.child("display"), duration, timeline->display(), slotPlace + " <display>",
+            child.child("display"), duration, timeline->display(), Place{&slotPlace, "<display>"},
             [](const XmlValues& v, float* out) {
                 // Any index past the list shows nothing; the bound keeps the float exact.
                 out[0] = static_cast<float>(std::clamp(v.integer("index", 0), -1, kMaxDisplayIndex));
             },
             true);
-        readKeys(child.child("color"), duration, timeline->color(), slotPlace + " <color>",
+        readKeys(child.child("color"), duration, timeline->color(), Place{&slotPlace, "<color>"},
                  [](const XmlValues& v, float* out) {
                      const ColorTransform color{v.number("alpha", 1),       v.number("red", 1),
                                                 v.number("green", 1),       v.number("blue", 1),

@@ -2,6 +2,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/scene/Node.h"
+#include "skeleton/AffineMath.h"
 #include "skeleton/Armature.h"
 #include "skeleton/Bone.h"
 
@@ -19,6 +20,7 @@ void Slot::init(const SlotData* data, Bone* bone, const std::string& name, int z
     setupColor_ = data ? data->color : ColorTransform{};
     color_ = setupColor_;
     displayIndex_ = data ? data->displayIndex : 0;
+    refreshShown();
 }
 
 const Slot::Display* Slot::getDisplayEntry(size_t index) const {
@@ -27,16 +29,15 @@ const Slot::Display* Slot::getDisplayEntry(size_t index) const {
 
 void Slot::setDisplayIndex(int index) {
     displayIndex_ = index < 0 ? -1 : index;
+    refreshShown();
 }
 
-engine::Node* Slot::getDisplay() const {
+void Slot::refreshShown() {
     const Display* entry = displayIndex_ < 0 ? nullptr : getDisplayEntry(static_cast<size_t>(displayIndex_));
-    return entry ? entry->node.get() : nullptr;
-}
-
-Armature* Slot::getChildArmature() const {
-    const Display* entry = displayIndex_ < 0 ? nullptr : getDisplayEntry(static_cast<size_t>(displayIndex_));
-    return entry ? entry->armature.get() : nullptr;
+    hasShown_ = entry != nullptr;
+    shownNode_ = entry ? entry->node.get() : nullptr;
+    shownArmature_ = entry ? entry->armature.get() : nullptr;
+    shownData_ = entry ? entry->data : nullptr;
 }
 
 void Slot::setDisplay(size_t index, engine::Node* node) {
@@ -49,6 +50,7 @@ void Slot::setDisplay(size_t index, engine::Node* node) {
         displays_.emplace_back();
     }
     displays_[index].node = node;
+    refreshShown();
 }
 
 void Slot::setChildArmature(size_t index, Armature* armature) {
@@ -61,14 +63,17 @@ void Slot::setChildArmature(size_t index, Armature* armature) {
         displays_.emplace_back();
     }
     displays_[index].armature = armature;
+    refreshShown();
 }
 
 void Slot::addDisplay(Display display) {
     displays_.push_back(std::move(display));
+    refreshShown();
 }
 
 void Slot::clearDisplays() {
     displays_.clear();
+    refreshShown();
 }
 
 void Slot::setColor(const ColorTransform& color) {
@@ -76,8 +81,7 @@ void Slot::setColor(const ColorTransform& color) {
 }
 
 bool Slot::isShown() const {
-    return visible_ && bone_ && bone_->isVisible() && displayIndex_ >= 0 &&
-           static_cast<size_t>(displayIndex_) < displays_.size();
+    return visible_ && hasShown_ && bone_ && bone_->isVisible();
 }
 
 void Slot::resetAnimation() {
@@ -119,8 +123,7 @@ void Slot::update() {
     if (!bone_) {
         return;
     }
-    const Display* entry = displayIndex_ < 0 ? nullptr : getDisplayEntry(static_cast<size_t>(displayIndex_));
-    world_ = entry && entry->data ? bone_->getWorldTransform().concat(entry->data->matrix) : bone_->getWorldTransform();
+    world_ = shownData_ ? concat(bone_->getWorldTransform(), shownData_->matrix) : bone_->getWorldTransform();
 }
 
 } // namespace skeleton

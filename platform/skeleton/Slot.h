@@ -55,9 +55,9 @@ public:
     /// -1 (or any index outside the list) shows nothing.
     virtual void setDisplayIndex(int index);
     /// The engine node of the shown entry, or null.
-    engine::Node* getDisplay() const;
+    engine::Node* getDisplay() const { return shownNode_; }
     /// The child armature of the shown entry, or null.
-    Armature* getChildArmature() const;
+    Armature* getChildArmature() const { return shownArmature_; }
     /// Replaces the entry's node (retained; null empties it) and keeps its data. `index` equal to the count
     /// appends an entry; beyond that the call is refused with a log line.
     virtual void setDisplay(size_t index, engine::Node* node);
@@ -90,6 +90,9 @@ public:
     void update();
 
 private:
+    /// Caches the shown entry's parts; called by everything that changes the list or the index.
+    void refreshShown();
+
     std::string name_;
     const SlotData* data_ = nullptr;
     Bone* bone_ = nullptr;
@@ -97,6 +100,11 @@ private:
     BlendMode blendMode_ = BlendMode::Normal;
     std::vector<Display> displays_;
     int displayIndex_ = -1;
+    // The shown entry, cached so that each frame's update and draw read the slot alone, not its list.
+    bool hasShown_ = false;
+    engine::Node* shownNode_ = nullptr;
+    Armature* shownArmature_ = nullptr;
+    const DisplayData* shownData_ = nullptr;
     ColorTransform setupColor_;
     ColorTransform color_;
     bool visible_ = true;

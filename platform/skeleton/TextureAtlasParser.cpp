@@ -10,20 +10,24 @@ namespace skeleton {
 
 namespace {
 
+/// Built only for a log line.
+std::string where(const XmlValues& values) {
+    return values.place().str();
+}
+
 bool readRegion(const XmlValues& values, const TextureAtlasData& atlas, TextureRegion& region) {
     const char* file = values.file().c_str();
-    const char* place = values.place().c_str();
     region.name = values.text("name");
     if (region.name.empty()) {
-        engine::logWarning("[skeleton] %s: %s has no name; left out", file, place);
+        engine::logWarning("[skeleton] %s: %s has no name; left out", file, where(values).c_str());
         return false;
     }
     if (atlas.regionIndex.count(region.name)) {
-        engine::logWarning("[skeleton] %s: %s repeats a name; left out", file, place);
+        engine::logWarning("[skeleton] %s: %s repeats a name; left out", file, where(values).c_str());
         return false;
     }
     if (!values.has("x") || !values.has("y") || !values.has("width") || !values.has("height")) {
-        engine::logWarning("[skeleton] %s: %s needs x, y, width and height; left out", file, place);
+        engine::logWarning("[skeleton] %s: %s needs x, y, width and height; left out", file, where(values).c_str());
         return false;
     }
     region.x = values.integer("x", -1);
@@ -31,14 +35,16 @@ bool readRegion(const XmlValues& values, const TextureAtlasData& atlas, TextureR
     region.width = values.integer("width", 0);
     region.height = values.integer("height", 0);
     if (region.x < 0 || region.y < 0 || region.width <= 0 || region.height <= 0) {
-        engine::logWarning("[skeleton] %s: %s has a negative position or an empty size; left out", file, place);
+        engine::logWarning("[skeleton] %s: %s has a negative position or an empty size; left out", file,
+                           where(values).c_str());
         return false;
     }
     // 64-bit sums: positions near INT_MAX must not wrap past the check.
     if ((atlas.imageWidth > 0 && static_cast<long long>(region.x) + region.width > atlas.imageWidth) ||
         (atlas.imageHeight > 0 && static_cast<long long>(region.y) + region.height > atlas.imageHeight)) {
-        engine::logWarning("[skeleton] %s: %s (%d,%d %dx%d) lies outside the %dx%d image; left out", file, place,
-                           region.x, region.y, region.width, region.height, atlas.imageWidth, atlas.imageHeight);
+        engine::logWarning("[skeleton] %s: %s (%d,%d %dx%d) lies outside the %dx%d image; left out", file,
+                           where(values).c_str(), region.x, region.y, region.width, region.height, atlas.imageWidth,
+                           atlas.imageHeight);
         return false;
     }
     region.rotated = values.flag("rotated", false);
@@ -47,7 +53,7 @@ bool readRegion(const XmlValues& values, const TextureAtlasData& atlas, TextureR
     region.frameWidth = values.integer("frameWidth", region.rotated ? region.height : region.width);
     region.frameHeight = values.integer("frameHeight", region.rotated ? region.width : region.height);
     if (region.frameWidth <= 0 || region.frameHeight <= 0) {
-        engine::logWarning("[skeleton] %s: %s has an empty frame size; left out", file, place);
+        engine::logWarning("[skeleton] %s: %s has an empty frame size; left out", file, where(values).c_str());
         return false;
     }
     return true;
@@ -69,7 +75,8 @@ std::shared_ptr<const TextureAtlasData> parseTextureAtlas(const char* data, size
         return nullptr;
     }
     auto atlas = std::make_shared<TextureAtlasData>();
-    const XmlValues rootValues(fileName, root, "<TextureAtlas>");
+    const Place rootPlace{nullptr, "<TextureAtlas>"};
+    const XmlValues rootValues(fileName, root, rootPlace);
     atlas->name = rootValues.text("name");
     atlas->imagePath = rootValues.text("imagePath");
     atlas->imageWidth = std::max(0, rootValues.integer("width", 0));
@@ -77,8 +84,8 @@ std::shared_ptr<const TextureAtlasData> parseTextureAtlas(const char* data, size
     atlas->format = rootValues.integer("format", 0);
     int index = 0;
     for (const pugi::xml_node node : root.children("SubTexture")) {
-        const XmlValues values(
-            fileName, node, "SubTexture " + std::to_string(index++) + " '" + node.attribute("name").as_string() + "'");
+        const Place place{nullptr, "SubTexture", node.attribute("name").as_string(), index++};
+        const XmlValues values(fileName, node, place);
         TextureRegion region;
         if (readRegion(values, *atlas, region)) {
             atlas->regionIndex.emplace(region.name, atlas->regions.size());
