@@ -44,13 +44,23 @@ Mat4 Mat4::orthographic(float left, float right, float bottom, float top, float 
 
 Mat4 Mat4::operator*(const Mat4& rhs) const {
     Mat4 r;
+    // Node transforms are 2D affine; their product needs 12 multiplications instead of 64.
+    if (isAffine2D() && rhs.isAffine2D()) {
+        const float* a = m;
+        const float* b = rhs.m;
+        r.m[0] = a[0] * b[0] + a[4] * b[1];
+        r.m[1] = a[1] * b[0] + a[5] * b[1];
+        r.m[4] = a[0] * b[4] + a[4] * b[5];
+        r.m[5] = a[1] * b[4] + a[5] * b[5];
+        r.m[12] = a[0] * b[12] + a[4] * b[13] + a[12];
+        r.m[13] = a[1] * b[12] + a[5] * b[13] + a[13];
+        return r;
+    }
+    // Column by column: each result column is a combination of this matrix's columns (vectorises).
     for (int col = 0; col < 4; ++col) {
         for (int row = 0; row < 4; ++row) {
-            float sum = 0.0f;
-            for (int k = 0; k < 4; ++k) {
-                sum += m[k * 4 + row] * rhs.m[col * 4 + k];
-            }
-            r.m[col * 4 + row] = sum;
+            r.m[col * 4 + row] = m[row] * rhs.m[col * 4] + m[4 + row] * rhs.m[col * 4 + 1] +
+                                 m[8 + row] * rhs.m[col * 4 + 2] + m[12 + row] * rhs.m[col * 4 + 3];
         }
     }
     return r;
@@ -99,8 +109,8 @@ Mat4 Mat4::inverse() const {
              a[8] * a[2] * a[7] - a[8] * a[3] * a[6];
     inv[11] = -a[0] * a[5] * a[11] + a[0] * a[7] * a[9] + a[4] * a[1] * a[11] - a[4] * a[3] * a[9] -
               a[8] * a[1] * a[7] + a[8] * a[3] * a[5];
-    inv[15] = a[0] * a[5] * a[10] - a[0] * a[6] * a[9] - a[4] * a[1] * a[10] + a[4] * a[2] * a[9] +
-              a[8] * a[1] * a[6] - a[8] * a[2] * a[5];
+    inv[15] = a[0] * a[5] * a[10] - a[0] * a[6] * a[9] - a[4] * a[1] * a[10] + a[4] * a[2] * a[9] + a[8] * a[1] * a[6] -
+              a[8] * a[2] * a[5];
     float det = a[0] * inv[0] + a[1] * inv[4] + a[2] * inv[8] + a[3] * inv[12];
     if (det == 0.0f) {
         return IDENTITY;
@@ -112,7 +122,9 @@ Mat4 Mat4::inverse() const {
     return r;
 }
 
-AffineTransform Mat4::toAffine() const { return {m[0], m[1], m[4], m[5], m[12], m[13]}; }
+AffineTransform Mat4::toAffine() const {
+    return {m[0], m[1], m[4], m[5], m[12], m[13]};
+}
 
 Vec2 Mat4::transformPoint(const Vec2& p) const {
     return {m[0] * p.x + m[4] * p.y + m[12], m[1] * p.x + m[5] * p.y + m[13]};

@@ -2,6 +2,9 @@
 
 #include "engine/math/AffineTransform.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace engine {
 
 /// 4x4 matrix, column-major as GL expects: m[column * 4 + row].
@@ -16,6 +19,20 @@ struct Mat4 {
     static Mat4 orthographic(float left, float right, float bottom, float top, float nearPlane, float farPlane);
 
     Mat4 operator*(const Mat4& rhs) const; ///< rhs is applied first
+    /// Whether the matrix only maps x and y affinely (z and w pass through), as every node transform does. A
+    /// negative zero where a zero belongs answers false (harmless: callers then take the general path).
+    bool isAffine2D() const {
+        // Bit patterns compared two floats at a time, without branches: this runs for every node visited.
+        auto pair = [](const float* p) {
+            uint64_t bits;
+            std::memcpy(&bits, p, sizeof(bits));
+            return bits;
+        };
+        const float oneThenZero[2] = {1.0f, 0.0f};
+        const float zeroThenOne[2] = {0.0f, 1.0f};
+        return (pair(&m[2]) | pair(&m[6]) | pair(&m[8]) | (pair(&m[10]) ^ pair(oneThenZero)) |
+                (pair(&m[14]) ^ pair(zeroThenOne))) == 0;
+    }
     bool operator==(const Mat4& rhs) const;
     /// The inverse; the identity when the matrix is singular.
     Mat4 inverse() const;

@@ -90,9 +90,14 @@ bool runJpegDecode(JpegDecode& state, const uint8_t* data, size_t size, const st
     state.width = static_cast<int>(state.cinfo.output_width);
     state.height = static_cast<int>(state.cinfo.output_height);
     size_t stride = static_cast<size_t>(state.width) * 4;
-    state.pixels.resize(stride * static_cast<size_t>(state.height));
-    state.row.resize(stride);
+    // Grown a row at a time inside the reserved block: each row is zeroed just before the decoder overwrites it,
+    // while it is in cache, instead of the whole picture up front.
+    state.pixels.reserve(stride * static_cast<size_t>(state.height));
+    if (cmyk) {
+        state.row.resize(stride);
+    }
     while (state.cinfo.output_scanline < state.cinfo.output_height) {
+        state.pixels.resize(state.pixels.size() + stride);
         uint8_t* target = state.pixels.data() + stride * state.cinfo.output_scanline;
         JSAMPROW rowPointer = cmyk ? state.row.data() : target;
         jpeg_read_scanlines(&state.cinfo, &rowPointer, 1);
@@ -222,15 +227,49 @@ uint32_t Image::getPixel(int x, int y) const {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
 }
 
+namespace {
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "pixels are read as words with red in the low byte");
+
+// Colour times alpha, rounded to nearest, exactly: with t = c * a + 128, (t + (t >> 8)) >> 8 == round(c * a / 255)
+// for all c, a in 0..255. Red and blue go through together in the two 16-bit halves of one word (no carry
+// crosses: t + (t >> 8) stays below 65536).
+inline uint32_t premultiplyPixel(uint32_t pixel) {
+    uint32_t a = pixel >> 24;
+    uint32_t rb = (pixel & 0x00ff00ffu) * a + 0x00800080u;
+    rb = ((rb + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+    uint32_t g = ((pixel >> 8) & 0xffu) * a + 0x80u;
+    g = ((g + (g >> 8)) >> 8) & 0xffu;
+    return rb | g << 8 | a << 24;
+}
+
+} // namespace
+
 void Image::premultiplyAlpha(uint8_t* rgba, size_t pixelCount) {
-    for (size_t i = 0; i < pixelCount; ++i, rgba += 4) {
-        unsigned a = rgba[3];
-        if (a == 255) {
+    // Blocks of pixels: fully opaque ones (most of a photo, the insides of sprites) are skipped; the others are
+    // multiplied without branches, which the compiler vectorises. Opaque pixels come out unchanged either way.
+    constexpr size_t Block = 16;
+    uint32_t words[Block];
+    size_t i = 0;
+    for (; i + Block <= pixelCount; i += Block, rgba += Block * 4) {
+        std::memcpy(words, rgba, sizeof(words));
+        uint32_t opaque = 0xff000000u;
+        for (uint32_t word : words) {
+            opaque &= word;
+        }
+        if (opaque == 0xff000000u) {
             continue;
         }
-        for (int c = 0; c < 3; ++c) {
-            rgba[c] = static_cast<uint8_t>((rgba[c] * a + 127) / 255);
+        for (uint32_t& word : words) {
+            word = premultiplyPixel(word);
         }
+        std::memcpy(rgba, words, sizeof(words));
+    }
+    for (; i < pixelCount; ++i, rgba += 4) {
+        uint32_t word;
+        std::memcpy(&word, rgba, 4);
+        word = premultiplyPixel(word);
+        std::memcpy(rgba, &word, 4);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "engine/render/GLContext.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 
@@ -36,8 +37,12 @@ uint32_t Renderer::push(Command&& command) {
     ENGINE_ASSERT_ENGINE_THREAD();
     command.order = nextOrder_++;
     auto index = static_cast<uint32_t>(commands_.size());
+    Queue& queue = currentQueue();
+    if (!queue.commands.empty() && command.z < commands_[queue.commands.back()].z) {
+        queue.inOrder = false;
+    }
     commands_.push_back(std::move(command));
-    currentQueue().commands.push_back(index);
+    queue.commands.push_back(index);
     return index;
 }
 
@@ -46,20 +51,33 @@ Quad* Renderer::allocateQuads(float globalZ, Texture2D* texture, GLProgramState*
     if (count == 0) {
         return nullptr;
     }
+    if (state == nullptr) {
+        state = GLProgramState::getBuiltin(texture != nullptr ? GLProgram::Builtin::PositionTextureColor_noMVP
+                                                              : GLProgram::Builtin::PositionColor_noMVP);
+    }
+    auto first = static_cast<uint32_t>(quads_.size());
+    quads_.resize(quads_.size() + count);
+    // A submission in the same state right after the previous one extends its command: sprites of one sheet
+    // then cost no command (and no retain) each.
+    const Queue& queue = currentQueue();
+    if (!queue.commands.empty() && queue.commands.back() + 1 == commands_.size()) {
+        Command& last = commands_.back();
+        if (last.type == CommandType::Quads && last.z == globalZ && last.texture.get() == texture &&
+            last.state.get() == state && last.blend == blend) {
+            last.count += static_cast<uint32_t>(count);
+            return queuedQuad(first);
+        }
+    }
     Command command;
     command.type = CommandType::Quads;
     command.z = globalZ;
     command.texture = texture;
-    command.state = state != nullptr
-                        ? state
-                        : GLProgramState::getBuiltin(texture != nullptr ? GLProgram::Builtin::PositionTextureColor_noMVP
-                                                                        : GLProgram::Builtin::PositionColor_noMVP);
+    command.state = state;
     command.blend = blend;
-    command.first = static_cast<uint32_t>(quads_.size());
+    command.first = first;
     command.count = static_cast<uint32_t>(count);
     push(std::move(command));
-    quads_.resize(quads_.size() + count);
-    return &quads_[quads_.size() - count];
+    return queuedQuad(first);
 }
 
 void Renderer::addQuads(float globalZ, Texture2D* texture, GLProgramState* state, const BlendFunc& blend,
@@ -143,6 +161,7 @@ void Renderer::resetCommands() {
     customs_.clear();
     for (uint32_t i = 0; i < queuesUsed_; ++i) {
         queues_[i].commands.clear();
+        queues_[i].inOrder = true;
     }
     queuesUsed_ = 1;
     queueStack_.resize(1);
@@ -185,14 +204,10 @@ void Renderer::flush() {
                    queueStack_.size() - 1);
     }
     ops_.clear();
-    drawQuads_.clear();
+    pieces_.clear();
+    groups_.clear();
     buildOps(0, false, 1.0f);
-    for (const Op& op : ops_) {
-        if (op.type == OpType::Draw) {
-            ++drawCalls_;
-            drawnQuads_ += op.quadCount;
-        }
-    }
+    layoutOps();
     if (GLContext::getCurrent() != nullptr && !ops_.empty()) {
         execute();
     }
@@ -203,21 +218,29 @@ void Renderer::flush() {
 
 void Renderer::buildOps(uint32_t queue, bool stencilShape, float alphaThreshold) {
     std::vector<uint32_t>& order = queues_[queue].commands;
-    // std::sort, not stable_sort: the submission number breaks ties, and stable_sort would allocate every frame.
-    std::sort(order.begin(), order.end(), [this](uint32_t a, uint32_t b) {
-        const Command& ca = commands_[a];
-        const Command& cb = commands_[b];
-        return ca.z < cb.z || (ca.z == cb.z && ca.order < cb.order);
-    });
+    if (!queues_[queue].inOrder) {
+        // std::sort, not stable_sort: the submission number breaks ties, and stable_sort would allocate.
+        std::sort(order.begin(), order.end(), [this](uint32_t a, uint32_t b) {
+            const Command& ca = commands_[a];
+            const Command& cb = commands_[b];
+            return ca.z < cb.z || (ca.z == cb.z && ca.order < cb.order);
+        });
+    }
     bool alphaTest = stencilShape && alphaThreshold < 1.0f;
+    size_t window = ops_.size();
+    float windowZ = order.empty() ? 0.0f : commands_[order.front()].z;
     for (uint32_t index : order) {
         const Command& command = commands_[index];
+        if (command.z != windowZ) {
+            window = ops_.size();
+            windowZ = command.z;
+        }
         Op op;
         op.command = index;
         switch (command.type) {
         case CommandType::Quads:
-            emitQuads(index, alphaTest, alphaThreshold);
-            break;
+            emitQuads(index, alphaTest, alphaThreshold, window);
+            continue;
         case CommandType::Custom:
             op.type = OpType::Custom;
             ops_.push_back(op);
@@ -240,6 +263,8 @@ void Renderer::buildOps(uint32_t queue, bool stencilShape, float alphaThreshold)
             ops_.push_back(op);
             break;
         }
+        // Nothing may be drawn across a callback, clip or target: quads after it start a new window.
+        window = ops_.size();
     }
 }
 
@@ -250,27 +275,174 @@ bool Renderer::canMerge(const Op& op, const Command& command, bool alphaTest) co
            previous.state->canBatchWith(*command.state);
 }
 
-void Renderer::emitQuads(uint32_t commandIndex, bool alphaTest, float alphaThreshold) {
+void Renderer::Bounds::add(const Bounds& other) {
+    if (other.minX > other.maxX) {
+        return;
+    }
+    if (minX > maxX) {
+        *this = other;
+        return;
+    }
+    minX = std::min(minX, other.minX);
+    minY = std::min(minY, other.minY);
+    maxX = std::max(maxX, other.maxX);
+    maxY = std::max(maxY, other.maxY);
+}
+
+Renderer::Bounds Renderer::quadBounds(uint32_t source, uint32_t count) {
+    const Quad* quad = queuedQuad(source);
+    Bounds b{quad->tl.x, quad->tl.y, quad->tl.x, quad->tl.y};
+    float nonFinite = 0.0f; // stays 0 unless a coordinate is infinite or NaN
+    for (uint32_t i = 0; i < count; ++i, ++quad) {
+        for (const QuadVertex* v : {&quad->tl, &quad->bl, &quad->tr, &quad->br}) {
+            b.minX = std::min(b.minX, v->x);
+            b.minY = std::min(b.minY, v->y);
+            b.maxX = std::max(b.maxX, v->x);
+            b.maxY = std::max(b.maxY, v->y);
+            nonFinite += v->x * 0.0f + v->y * 0.0f;
+        }
+    }
+    // min and max skip NaN, so such quads would seem to overlap less than they may draw: they overlap everything.
+    if (nonFinite != 0.0f) {
+        b = Bounds{-HUGE_VALF, -HUGE_VALF, HUGE_VALF, HUGE_VALF};
+    }
+    return b;
+}
+
+bool Renderer::overlapsOp(const Op& op, const Bounds& bounds, int& budget) const {
+    if (!op.bounds.intersects(bounds)) {
+        return false;
+    }
+    // The newest piece first: in dense scenes it is the likeliest to overlap.
+    if (--budget < 0 || pieces_[op.lastPiece].bounds.intersects(bounds)) {
+        return true;
+    }
+    for (uint32_t g = op.firstGroup; g != NoPiece; g = groups_[g].next) {
+        const PieceGroup& group = groups_[g];
+        if (--budget < 0) {
+            return true;
+        }
+        if (!group.bounds.intersects(bounds)) {
+            continue;
+        }
+        uint32_t piece = group.firstPiece;
+        for (uint32_t n = 0; n < group.pieceCount; ++n, piece = pieces_[piece].next) {
+            if (--budget < 0 || pieces_[piece].bounds.intersects(bounds)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+long Renderer::findBatch(const Command& command, const Bounds& bounds, uint32_t count, bool alphaTest, size_t window) {
+    // Bounded, so a frame stays linear in its commands: ops looked back over, and groups and pieces compared.
+    constexpr size_t MaxLookBack = 16;
+    int budget = 256;
+    if (ops_.size() <= window) {
+        return -1;
+    }
+    size_t oldest = std::max(window, ops_.size() > MaxLookBack ? ops_.size() - MaxLookBack : size_t(0));
+    // Joining op i draws the quads right after it, so they must not overlap anything in the ops after it. The
+    // earliest such op is taken: what comes later (say, the title over this picture) then finds room in the
+    // ops after it instead of opening new ones.
+    long found = -1;
+    for (size_t i = ops_.size(); i-- > oldest;) {
+        const Op& op = ops_[i];
+        if (canMerge(op, command, alphaTest) && op.quadCount + count <= MaxQuadsPerDraw) {
+            found = static_cast<long>(i);
+        }
+        if (i == oldest || overlapsOp(op, bounds, budget)) {
+            break;
+        }
+    }
+    return found;
+}
+
+void Renderer::appendPiece(Op& op, uint32_t source, uint32_t count, const Bounds& bounds) {
+    op.quadCount += count;
+    op.bounds.add(bounds);
+    if (op.lastPiece != NoPiece && pieces_[op.lastPiece].source + pieces_[op.lastPiece].count == source) {
+        pieces_[op.lastPiece].count += count;
+        pieces_[op.lastPiece].bounds.add(bounds);
+        groups_[op.lastGroup].bounds.add(bounds);
+        return;
+    }
+    auto index = static_cast<uint32_t>(pieces_.size());
+    Piece piece;
+    piece.source = source;
+    piece.count = count;
+    piece.bounds = bounds;
+    pieces_.push_back(piece);
+    if (op.lastPiece == NoPiece) {
+        op.firstPiece = index;
+    } else {
+        pieces_[op.lastPiece].next = index;
+    }
+    op.lastPiece = index;
+    if (op.lastGroup != NoPiece && groups_[op.lastGroup].pieceCount < PiecesPerGroup) {
+        PieceGroup& group = groups_[op.lastGroup];
+        ++group.pieceCount;
+        group.bounds.add(bounds);
+        return;
+    }
+    auto groupIndex = static_cast<uint32_t>(groups_.size());
+    PieceGroup group;
+    group.firstPiece = index;
+    group.pieceCount = 1;
+    group.bounds = bounds;
+    groups_.push_back(group);
+    if (op.lastGroup == NoPiece) {
+        op.firstGroup = groupIndex;
+    } else {
+        groups_[op.lastGroup].next = groupIndex;
+    }
+    op.lastGroup = groupIndex;
+}
+
+void Renderer::emitQuads(uint32_t commandIndex, bool alphaTest, float alphaThreshold, size_t window) {
     const Command& command = commands_[commandIndex];
     uint32_t source = command.first;
     uint32_t remaining = command.count;
     while (remaining > 0) {
-        if (ops_.empty() || !canMerge(ops_.back(), command, alphaTest)) {
-            Op op;
-            op.type = OpType::Draw;
-            op.command = commandIndex;
-            op.firstQuad = static_cast<uint32_t>(drawQuads_.size());
-            op.alphaTest = alphaTest;
-            op.alphaThreshold = alphaThreshold;
-            ops_.push_back(op);
+        Op* op = nullptr;
+        uint32_t take = std::min<uint32_t>(remaining, static_cast<uint32_t>(MaxQuadsPerDraw));
+        Bounds bounds = quadBounds(source, take);
+        long earlier = findBatch(command, bounds, take, alphaTest, window);
+        if (earlier >= 0) {
+            op = &ops_[static_cast<size_t>(earlier)];
+        } else if (!ops_.empty() && canMerge(ops_.back(), command, alphaTest)) {
+            // Right after the last op is always in order (also across a change of global z); it takes what fits.
+            op = &ops_.back();
+            if (take > MaxQuadsPerDraw - op->quadCount) {
+                take = static_cast<uint32_t>(MaxQuadsPerDraw) - op->quadCount;
+                bounds = quadBounds(source, take);
+            }
+        } else {
+            Op fresh;
+            fresh.type = OpType::Draw;
+            fresh.command = commandIndex;
+            fresh.alphaTest = alphaTest;
+            fresh.alphaThreshold = alphaThreshold;
+            ops_.push_back(fresh);
+            op = &ops_.back();
         }
-        Op& op = ops_.back();
-        uint32_t take = std::min<uint32_t>(remaining, static_cast<uint32_t>(MaxQuadsPerDraw) - op.quadCount);
-        drawQuads_.insert(drawQuads_.end(), quads_.begin() + source, quads_.begin() + source + take);
-        op.quadCount += take;
+        appendPiece(*op, source, take, bounds);
         source += take;
         remaining -= take;
     }
+}
+
+void Renderer::layoutOps() {
+    drawQuadTotal_ = 0;
+    for (Op& op : ops_) {
+        if (op.type == OpType::Draw) {
+            op.firstQuad = drawQuadTotal_;
+            drawQuadTotal_ += op.quadCount;
+            ++drawCalls_;
+        }
+    }
+    drawnQuads_ += drawQuadTotal_;
 }
 
 // --- execution ----------------------------------------------------------------------------------------------------
@@ -299,15 +471,38 @@ void Renderer::ensureBuffers() {
     }
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
-    if (drawQuads_.size() > vertexBufferQuads_) {
-        vertexBufferQuads_ = std::max(drawQuads_.size(), vertexBufferQuads_ * 2);
+    if (drawQuadTotal_ > vertexBufferQuads_) {
+        vertexBufferQuads_ = std::max<size_t>(drawQuadTotal_, vertexBufferQuads_ * 2);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexBufferQuads_ * sizeof(Quad)), nullptr,
                      GL_DYNAMIC_DRAW);
     }
-    if (!drawQuads_.empty()) {
-        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(drawQuads_.size() * sizeof(Quad)),
-                        drawQuads_.data());
+    uploadQuads();
+}
+
+void Renderer::uploadQuads() {
+    if (drawQuadTotal_ == 0) {
+        return;
     }
+    bool submissionOrder = true;
+    uint32_t expected = 0;
+    for (const Op& op : ops_) {
+        for (uint32_t i = op.type == OpType::Draw ? op.firstPiece : NoPiece; i != NoPiece; i = pieces_[i].next) {
+            submissionOrder = submissionOrder && pieces_[i].source == expected;
+            expected += pieces_[i].count;
+        }
+    }
+    const Quad* data = queuedQuad(0);
+    if (!submissionOrder) {
+        drawQuads_.resize(drawQuadTotal_);
+        Quad* out = drawQuads_.data();
+        for (const Op& op : ops_) {
+            for (uint32_t i = op.type == OpType::Draw ? op.firstPiece : NoPiece; i != NoPiece; i = pieces_[i].next) {
+                out = std::copy_n(queuedQuad(pieces_[i].source), pieces_[i].count, out);
+            }
+        }
+        data = drawQuads_.data();
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(drawQuadTotal_ * sizeof(Quad)), data);
 }
 
 void Renderer::resetGLState() {

@@ -15,6 +15,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -23,8 +26,10 @@ namespace engine {
 ///
 /// Order: commands run by global z (lower first), equal z in submission order. Clips and render targets are
 /// groups: the commands submitted between their begin and end are ordered among themselves and run inside them.
-/// Consecutive quads with the same texture, program, uniforms and blend function share one draw call. Memory
-/// (commands, vertices, GL buffers) is kept from frame to frame, so a steady scene allocates nothing per frame.
+/// Quads with the same texture, program, uniforms and blend function share one draw call when they are
+/// consecutive, and also when, within one global z of one group, nothing drawn between them overlaps the later
+/// quads on screen (axis-aligned bounds), so overlapping content keeps its order. Memory (commands, vertices, GL
+/// buffers) is kept from frame to frame, so a steady scene allocates nothing per frame.
 ///
 /// Without a GL context the renderer still orders, batches and counts (tests measure batching headless) but
 /// issues no GL calls and runs no custom callbacks. Engine thread only.
@@ -69,8 +74,8 @@ public:
     /// and `state` are retained until the commands run.
     void addQuads(float globalZ, Texture2D* texture, GLProgramState* state, const BlendFunc& blend, const Quad* quads,
                   size_t count);
-    /// As addQuads, but returns storage for `count` quads the caller fills before the next submission (avoids a
-    /// copy for particle systems and batches).
+    /// As addQuads, but returns uninitialised storage for `count` quads the caller fills completely before the next
+    /// submission (avoids a copy for particle systems and batches).
     Quad* allocateQuads(float globalZ, Texture2D* texture, GLProgramState* state, const BlendFunc& blend, size_t count);
     /// Queues a callback run in draw order with the projection in force (skipped without a context). It may issue
     /// any GL calls; the renderer restores its own state afterwards.
@@ -113,14 +118,43 @@ private:
         RefPtr<RenderTarget> target;
         TargetClear clear;
     };
+    /// Axis-aligned screen bounds in points; empty when min > max.
+    struct Bounds {
+        float minX = 0.0f, minY = 0.0f, maxX = -1.0f, maxY = -1.0f;
+        bool intersects(const Bounds& other) const {
+            return minX < other.maxX && other.minX < maxX && minY < other.maxY && other.minY < maxY;
+        }
+        void add(const Bounds& other);
+    };
+    static constexpr uint32_t NoPiece = ~0u;
+    /// A run of queued quads that a draw op draws, in a list per op (draw order).
+    struct Piece {
+        uint32_t source = 0; ///< first quad in quads_
+        uint32_t count = 0;
+        uint32_t next = NoPiece;
+        Bounds bounds;
+    };
+    /// Up to PiecesPerGroup consecutive pieces of an op under one bounds, so an overlap test skips most pieces.
+    struct PieceGroup {
+        uint32_t firstPiece = 0;
+        uint32_t pieceCount = 0;
+        uint32_t next = NoPiece;
+        Bounds bounds;
+    };
+    static constexpr uint32_t PiecesPerGroup = 8;
     enum class OpType : uint8_t { Draw, Custom, ClipBegin, ClipContent, ClipEnd, TargetBegin, TargetEnd };
     struct Op {
         OpType type = OpType::Draw;
-        uint32_t command = 0; ///< the command the op comes from
-        uint32_t firstQuad = 0;
+        uint32_t command = 0;   ///< the command the op comes from
+        uint32_t firstQuad = 0; ///< in draw order, set when the frame's ops are complete
         uint32_t quadCount = 0;
         bool alphaTest = false;
         float alphaThreshold = 1.0f;
+        uint32_t firstPiece = NoPiece;
+        uint32_t lastPiece = NoPiece;
+        uint32_t firstGroup = NoPiece;
+        uint32_t lastGroup = NoPiece;
+        Bounds bounds; ///< of all its pieces
     };
     /// What a render target replaced, restored at its end.
     struct TargetState {
@@ -131,16 +165,44 @@ private:
     };
     struct Queue {
         std::vector<uint32_t> commands;
+        bool inOrder = true; ///< submitted with global z never decreasing, so already in draw order
+    };
+    /// Storage for one quad that a vector grows without writing: every queued quad is overwritten by its submitter.
+    struct RawQuad {
+        alignas(Quad) unsigned char bytes[sizeof(Quad)];
+    };
+    template <typename T> struct UninitialisedAllocator : std::allocator<T> {
+        template <typename U> struct rebind { using other = UninitialisedAllocator<U>; };
+        UninitialisedAllocator() = default;
+        template <typename U> UninitialisedAllocator(const UninitialisedAllocator<U>&) {}
+        template <typename U> void construct(U* p) { ::new (static_cast<void*>(p)) U; }
+        template <typename U, typename... Args> void construct(U* p, Args&&... args) {
+            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+        }
     };
 
     uint32_t newQueue();
     Queue& currentQueue() { return queues_[queueStack_.back()]; }
     uint32_t push(Command&& command);
     void resetCommands();
-    /// Appends the ops of a queue in draw order, copying its quads into draw order and merging batches.
+    Quad* queuedQuad(uint32_t index) { return reinterpret_cast<Quad*>(quads_[index].bytes); }
+    /// Appends the ops of a queue in draw order, merging batches.
     void buildOps(uint32_t queue, bool stencilShape, float alphaThreshold);
-    void emitQuads(uint32_t commandIndex, bool alphaTest, float alphaThreshold);
+    /// `window`: the first op the command may join out of order (the start of its global z in its group).
+    void emitQuads(uint32_t commandIndex, bool alphaTest, float alphaThreshold, size_t window);
     bool canMerge(const Op& op, const Command& command, bool alphaTest) const;
+    /// The earliest draw op in [window, end) that quads with `bounds` may join without passing over anything
+    /// they overlap; -1 when there is none.
+    long findBatch(const Command& command, const Bounds& bounds, uint32_t count, bool alphaTest, size_t window);
+    /// Whether `bounds` overlaps any piece of `op`; spends `budget` (one per group or piece looked at) and
+    /// answers true when it runs out.
+    bool overlapsOp(const Op& op, const Bounds& bounds, int& budget) const;
+    Bounds quadBounds(uint32_t source, uint32_t count);
+    void appendPiece(Op& op, uint32_t source, uint32_t count, const Bounds& bounds);
+    /// Gives every draw op its place in the vertex buffer (ops are complete).
+    void layoutOps();
+    /// Fills the vertex buffer in draw order; pieces in submission order upload straight from the queue.
+    void uploadQuads();
 
     void ensureBuffers();
     void execute();
@@ -157,8 +219,11 @@ private:
     Color4F clearColor_ = Color4F(0, 0, 0, 1);
 
     std::vector<Command> commands_;
-    std::vector<Quad> quads_;     ///< in submission order
-    std::vector<Quad> drawQuads_; ///< in draw order, uploaded to the vertex buffer
+    std::vector<RawQuad, UninitialisedAllocator<RawQuad>> quads_; ///< in submission order
+    std::vector<Quad> drawQuads_; ///< staging in draw order, when that differs from submission order
+    std::vector<Piece> pieces_;
+    std::vector<PieceGroup> groups_;
+    uint32_t drawQuadTotal_ = 0; ///< quads of the frame's ops
     std::vector<std::function<void(const Mat4&)>> customs_;
     std::vector<Queue> queues_;
     uint32_t queuesUsed_ = 0;

@@ -72,6 +72,34 @@ TEST(ImageTest, PremultiplicationRoundsToNearest) {
     }
 }
 
+TEST(ImageTest, PremultiplicationIsExactForEveryColourAndAlpha) {
+    // Every (colour, alpha) pair, in blocks of one alpha (so opaque blocks take the skip) and again shifted by
+    // a few pixels (blocks mixing alphas, and a tail shorter than a block).
+    for (size_t shift : {size_t(0), size_t(5)}) {
+        std::vector<uint8_t> pixels((65536 + shift) * 4, 255);
+        for (size_t i = 0; i < 65536; ++i) {
+            uint8_t* p = &pixels[(shift + i) * 4];
+            p[0] = uint8_t(i & 255);
+            p[1] = uint8_t(255 - (i & 255));
+            p[2] = uint8_t((i * 7) & 255);
+            p[3] = uint8_t(i >> 8);
+        }
+        std::vector<uint8_t> expected = pixels;
+        for (size_t i = 0; i < expected.size() / 4; ++i) {
+            uint8_t* p = &expected[i * 4];
+            for (int c = 0; c < 3; ++c) {
+                p[c] = uint8_t((2u * p[c] * p[3] + 255u) / 510u); // c * a / 255 rounded to nearest
+            }
+        }
+        Image::premultiplyAlpha(pixels.data(), pixels.size() / 4);
+        size_t mismatches = 0;
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            mismatches += pixels[i] != expected[i];
+        }
+        EXPECT_EQ(mismatches, 0u) << "shift " << shift;
+    }
+}
+
 TEST(ImageTest, SavedPngHoldsStraightAlphaAndReadsBack) {
     TempDir dir;
     Image image = makeImage(2, 2, kStraight);

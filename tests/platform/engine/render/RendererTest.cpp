@@ -9,9 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <new>
+#include <random>
 
 using namespace engine;
 using namespace rendertest;
@@ -98,13 +101,52 @@ TEST(RendererBatchTest, WhatBreaksABatch) {
         unsigned drawCalls;
     };
     const Case cases[] = {
-        {"alternating textures, 20 quads",
+        {"alternating textures, 20 quads on top of each other",
          [&](Renderer& r) {
              for (int i = 0; i < 20; ++i) {
                  submit(r, (i % 2 ? b : a).get(), quad);
              }
          },
          20},
+        {"alternating textures, 20 quads side by side (edges touching)",
+         [&](Renderer& r) {
+             for (int i = 0; i < 20; ++i) {
+                 submit(r, (i % 2 ? b : a).get(), makeQuad(float(i), 0, 1, 1));
+             }
+         },
+         2},
+        {"alternating textures, each overlapping the one before",
+         [&](Renderer& r) {
+             for (int i = 0; i < 20; ++i) {
+                 submit(r, (i % 2 ? b : a).get(), makeQuad(float(i), 0, 1.5f, 1));
+             }
+         },
+         20},
+        {"side by side, but a custom command between",
+         [&](Renderer& r) {
+             submit(r, a.get(), makeQuad(0, 0, 1, 1));
+             submit(r, b.get(), makeQuad(1, 0, 1, 1));
+             r.addCustom(0, [](const Mat4&) {});
+             submit(r, a.get(), makeQuad(2, 0, 1, 1));
+             submit(r, b.get(), makeQuad(3, 0, 1, 1));
+         },
+         4},
+        {"a quad with a NaN corner counts as overlapping everything",
+         [&](Renderer& r) {
+             Quad broken = makeQuad(5, 0, 1, 1);
+             broken.br.x = std::nanf("");
+             submit(r, a.get(), makeQuad(0, 0, 1, 1));
+             submit(r, b.get(), broken);
+             submit(r, a.get(), makeQuad(10, 0, 1, 1));
+         },
+         3},
+        {"side by side, but at another global z",
+         [&](Renderer& r) {
+             submit(r, a.get(), makeQuad(0, 0, 1, 1), 0);
+             submit(r, b.get(), makeQuad(1, 0, 1, 1), 1);
+             submit(r, a.get(), makeQuad(2, 0, 1, 1), 1);
+         },
+         3},
         {"two runs of ten",
          [&](Renderer& r) {
              for (int i = 0; i < 20; ++i) {
@@ -254,6 +296,113 @@ TEST_F(RendererGLTest, HigherGlobalZDrawsOnTop) {
     });
     EXPECT_EQ(hex(frame.getPixel(48, 10)), "ff0000ff");
     EXPECT_EQ(hex(frame.getPixel(10, 10)), "00ff00ff");
+}
+
+// Two buttons side by side, each a picture under a title from a font texture, the first title reaching over the
+// second picture, and a label apart from both: the second picture must still cover the end of the first title.
+TEST_F(RendererGLTest, OverlappingButtonsKeepTheirOrderWhileTheLabelJoinsABatch) {
+    RefPtr<Texture2D> sheet = solidTexture(255, 255, 255, 255);
+    RefPtr<Texture2D> font = solidTexture(255, 255, 255, 255);
+    const Color4B Yellow(255, 255, 0, 255);
+    auto submitAll = [&](bool flushEach) {
+        auto next = [&] {
+            if (flushEach) {
+                renderer_.flush();
+            }
+        };
+        submit(renderer_, sheet.get(), makeQuad(4, 20, 24, 12, Red));
+        next();
+        submit(renderer_, font.get(), makeQuad(8, 24, 24, 4, Green)); // reaches x = 32, into the next picture
+        next();
+        submit(renderer_, sheet.get(), makeQuad(30, 20, 24, 12, Blue));
+        next();
+        submit(renderer_, font.get(), makeQuad(34, 24, 16, 4, Green));
+        next();
+        submit(renderer_, font.get(), makeQuad(4, 4, 40, 6, Yellow));
+    };
+    Image frame = drawFrame([&] { submitAll(false); });
+    // Picture, title, picture, title: each must follow the one before; the label joins the first title's batch.
+    EXPECT_EQ(renderer_.getDrawCalls(), 4u);
+    auto at = [&](int x, int y) { return hex(frame.getPixel(x, 63 - y)); };
+    EXPECT_EQ(at(31, 26), "0000ffff"); // the second picture over the end of the first title
+    EXPECT_EQ(at(20, 26), "00ff00ff"); // the first title over its picture
+    EXPECT_EQ(at(40, 26), "00ff00ff"); // the second title over its picture
+    EXPECT_EQ(at(20, 6), "ffff00ff");
+    Image reference = drawFrame([&] { submitAll(true); });
+    EXPECT_EQ(frame.getData(), reference.getData());
+}
+
+// Random scenes of overlapping, touching and turned quads in several textures, blend functions and two global
+// z values: the batched frame must equal the frame drawn one quad per draw call in draw order, pixel for pixel.
+TEST_F(RendererGLTest, BatchingDrawsExactlyWhatDrawingOneByOneDraws) {
+    // 2x2 textures with translucent texels, so that order shows wherever quads overlap.
+    auto texture = [](uint8_t r, uint8_t g, uint8_t b) {
+        RefPtr<Texture2D> t(
+            Texture2D::create(makeImage(2, 2, {r, g, b, 255, g, b, r, 160, b, r, g, 90, r, r, b, 200})));
+        t->setAliasTexParameters();
+        return t;
+    };
+    RefPtr<Texture2D> textures[] = {texture(250, 40, 10), texture(20, 200, 60), texture(30, 60, 240)};
+    struct Item {
+        float z;
+        Texture2D* texture;
+        BlendFunc blend;
+        Quad quad;
+    };
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        std::mt19937 random(seed);
+        auto uniform = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+        std::vector<Item> items;
+        for (int i = 0; i < 300; ++i) {
+            Item item;
+            item.z = uniform(0, 4) == 0 ? 1.0f : 0.0f;
+            int which = uniform(0, 6);
+            item.texture = which < 3 ? textures[which].get() : which < 6 ? textures[0].get() : nullptr;
+            item.blend = uniform(0, 9) == 0 ? BlendFunc::ADDITIVE : BlendFunc::ALPHA_PREMULTIPLIED;
+            auto alpha = static_cast<uint8_t>(uniform(60, 255));
+            Color4B color(static_cast<uint8_t>(uniform(0, alpha)), static_cast<uint8_t>(uniform(0, alpha)),
+                          static_cast<uint8_t>(uniform(0, alpha)), alpha);
+            item.quad = makeQuad(float(uniform(-4, 60)), float(uniform(-4, 60)), float(uniform(1, 12)),
+                                 float(uniform(1, 12)), color);
+            if (uniform(0, 3) == 0) { // turned about its bottom-left corner
+                float angle = float(uniform(0, 359)) * 3.14159265f / 180.0f;
+                float cx = item.quad.bl.x;
+                float cy = item.quad.bl.y;
+                for (QuadVertex* v : {&item.quad.tl, &item.quad.bl, &item.quad.tr, &item.quad.br}) {
+                    float dx = v->x - cx;
+                    float dy = v->y - cy;
+                    v->x = cx + dx * std::cos(angle) - dy * std::sin(angle);
+                    v->y = cy + dx * std::sin(angle) + dy * std::cos(angle);
+                }
+            }
+            items.push_back(item);
+        }
+        Image batched = drawFrame([&] {
+            for (const Item& item : items) {
+                submit(renderer_, item.texture, item.quad, item.z, item.blend);
+            }
+        });
+        unsigned batchedCalls = renderer_.getDrawCalls();
+        std::vector<Item> inDrawOrder = items;
+        std::stable_sort(inDrawOrder.begin(), inDrawOrder.end(),
+                         [](const Item& x, const Item& y) { return x.z < y.z; });
+        Image oneByOne = drawFrame([&] {
+            for (const Item& item : inDrawOrder) {
+                submit(renderer_, item.texture, item.quad, item.z, item.blend);
+                renderer_.flush();
+            }
+        });
+        EXPECT_EQ(renderer_.getDrawCalls(), items.size()) << "seed " << seed;
+        EXPECT_LT(batchedCalls, items.size() * 3 / 4) << "seed " << seed << ": too little merged to show anything";
+        ASSERT_EQ(batched.getData().size(), oneByOne.getData().size());
+        size_t differing = 0;
+        for (int y = 0; y < Height; ++y) {
+            for (int x = 0; x < Width; ++x) {
+                differing += batched.getPixel(x, y) != oneByOne.getPixel(x, y);
+            }
+        }
+        EXPECT_EQ(differing, 0u) << "seed " << seed << ", " << batchedCalls << " draw calls";
+    }
 }
 
 TEST_F(RendererGLTest, NestedClipsIntersect) {

@@ -20,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -190,7 +192,9 @@ TEST_F(SpriteScreenshotTest, RenderTextureReadBack) {
             ASSERT_EQ(screen.getPixel(x, y), picture.getPixel(x, y)) << x << "," << y;
         }
     }
-    const std::filesystem::path writable = std::filesystem::temp_directory_path() / "pelorin-sprites-writable";
+    // One folder per process: other test processes (and other build folders) run this at the same time.
+    const std::filesystem::path writable =
+        std::filesystem::temp_directory_path() / ("pelorin-sprites-writable-" + std::to_string(getpid()));
     engine::FileUtils::getInstance()->setWritablePath(writable.string());
     EXPECT_TRUE(rt->saveToFile("shots/render_texture.png"));
     engine::Image saved;
