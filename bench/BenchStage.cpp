@@ -144,21 +144,22 @@ void addButtonScreen(engine::Scene* scene, bool titlesAbove) {
     for (size_t i = 0; i < 3; ++i) {
         engine::SpriteFrameCache::getInstance()->addSpriteFrame(frames[i].get(), names[i]);
     }
-    const int columns = 8;
+    // A full screen of lesson buttons: 10 columns by 20 rows of 120 x 32 buttons with titles that fit them.
+    const int columns = 10;
     for (int i = 0; i < 200; ++i) {
         engine::Button* button =
             engine::Button::create(names[0], names[1], names[2], engine::Button::TextureResType::PLIST);
         button->setScale9Enabled(true);
         button->setCapInsets(Rect(16, 16, 32, 32));
-        button->setContentSize(Size(120, 36));
+        button->setContentSize(Size(120, 32));
         char title[64];
-        std::snprintf(title, sizeof title, "第%d课 Lesson %d", i + 1, i + 1);
+        std::snprintf(title, sizeof title, "第%d课", i + 1);
         button->setTitleText(title);
         button->setTitleFontSize(16);
         if (titlesAbove) {
             button->getTitleRenderer()->setGlobalZOrder(1);
         }
-        button->setPosition(Vec2(70.0f + float(i % columns) * 126.0f, 20.0f + float(i / columns) * 30.0f));
+        button->setPosition(Vec2(64.0f + float(i % columns) * 128.0f, 18.0f + float(i / columns) * 36.0f));
         scene->addChild(button);
     }
 }
