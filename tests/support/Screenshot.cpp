@@ -30,8 +30,8 @@ ImageComparison compareImages(const engine::Image& actual, const engine::Image& 
     if (!result.sameSize) {
         return result;
     }
-    const std::vector<uint8_t>& a = actual.getData();
-    const std::vector<uint8_t>& e = expected.getData();
+    const engine::PixelBuffer& a = actual.getData();
+    const engine::PixelBuffer& e = expected.getData();
     std::vector<uint8_t> diff(a.size());
     for (size_t i = 0; i < a.size(); i += 4) {
         int largest = 0;

@@ -50,7 +50,7 @@ void jpegEmitMessage(j_common_ptr cinfo, int level) {
 struct JpegDecode {
     jpeg_decompress_struct cinfo{};
     JpegErrorManager error{};
-    std::vector<uint8_t> pixels;
+    PixelBuffer pixels;
     std::vector<uint8_t> row;
     int width = 0;
     int height = 0;
@@ -90,14 +90,12 @@ bool runJpegDecode(JpegDecode& state, const uint8_t* data, size_t size, const st
     state.width = static_cast<int>(state.cinfo.output_width);
     state.height = static_cast<int>(state.cinfo.output_height);
     size_t stride = static_cast<size_t>(state.width) * 4;
-    // Grown a row at a time inside the reserved block: each row is zeroed just before the decoder overwrites it,
-    // while it is in cache, instead of the whole picture up front.
-    state.pixels.reserve(stride * static_cast<size_t>(state.height));
+    // Uninitialised storage: every row is written by the decoder before anyone reads it.
+    state.pixels.resize(stride * static_cast<size_t>(state.height));
     if (cmyk) {
         state.row.resize(stride);
     }
     while (state.cinfo.output_scanline < state.cinfo.output_height) {
-        state.pixels.resize(state.pixels.size() + stride);
         uint8_t* target = state.pixels.data() + stride * state.cinfo.output_scanline;
         JSAMPROW rowPointer = cmyk ? state.row.data() : target;
         jpeg_read_scanlines(&state.cinfo, &rowPointer, 1);
@@ -190,7 +188,7 @@ bool Image::decodePNG(const uint8_t* data, size_t size, const std::string& origi
     }
     bool alpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
     image.format = PNG_FORMAT_RGBA;
-    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    PixelBuffer pixels(PNG_IMAGE_SIZE(image));
     if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
         logWarning("[render] %s: corrupt or truncated PNG (%s)", origin.c_str(), image.message);
         png_image_free(&image);
@@ -292,7 +290,7 @@ std::vector<uint8_t> Image::encodePNG(bool withAlpha) const {
         logWarning("[render] cannot encode an empty image as PNG");
         return out;
     }
-    std::vector<uint8_t> straight = pixels_;
+    PixelBuffer straight = pixels_;
     unpremultiplyAlpha(straight.data(), straight.size() / 4);
     png_image image{};
     image.version = PNG_IMAGE_VERSION;

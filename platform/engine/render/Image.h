@@ -2,10 +2,28 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
+
+/// An allocator whose value-less construct leaves bytes uninitialised: decoders overwrite every pixel, so growing
+/// the buffer need not zero it first.
+template <typename T> struct UninitialisedAllocator : std::allocator<T> {
+    template <typename U> struct rebind { using other = UninitialisedAllocator<U>; };
+    UninitialisedAllocator() = default;
+    template <typename U> UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+    template <typename U> void construct(U* place) noexcept { ::new (static_cast<void*>(place)) U; }
+    template <typename U, typename... Args> void construct(U* place, Args&&... args) {
+        ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+    }
+};
+
+/// RGBA bytes of an image.
+using PixelBuffer = std::vector<uint8_t, UninitialisedAllocator<uint8_t>>;
 
 /// A decoded picture: RGBA, 8 bits per channel, rows top first, alpha premultiplied into the colour (the engine's
 /// rule; `initWithRawData` can take straight alpha and premultiplies it).
@@ -35,7 +53,7 @@ public:
     /// Whether the source had an alpha channel (a JPEG never has one).
     bool hasAlpha() const { return hasAlpha_; }
     /// width × height × 4 bytes, premultiplied RGBA; empty when the image is.
-    const std::vector<uint8_t>& getData() const { return pixels_; }
+    const PixelBuffer& getData() const { return pixels_; }
     /// The premultiplied pixel at (x, y), y counted from the top row.
     uint32_t getPixel(int x, int y) const;
 
@@ -57,7 +75,7 @@ private:
     bool decodePNG(const uint8_t* data, size_t size, const std::string& origin);
     bool decodeJPEG(const uint8_t* data, size_t size, const std::string& origin);
 
-    std::vector<uint8_t> pixels_;
+    PixelBuffer pixels_;
     int width_ = 0;
     int height_ = 0;
     Format format_ = Format::Unknown;

@@ -22,7 +22,7 @@ engine::Image solid(int width, int height, uint8_t grey) {
 
 TEST(Screenshot, ComparisonCountsPixelsBeyondTheChannelTolerance) {
     engine::Image expected = solid(10, 10, 100);
-    std::vector<uint8_t> pixels = expected.getData();
+    engine::PixelBuffer pixels = expected.getData();
     pixels[0] = 108; // within 8
     pixels[4] = 109; // beyond
     pixels[41] = 50; // beyond

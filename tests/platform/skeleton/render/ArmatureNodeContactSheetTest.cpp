@@ -186,7 +186,7 @@ struct Sheet {
         if (y + image.getHeight() > height) {
             grow(y + image.getHeight());
         }
-        const std::vector<uint8_t>& source = image.getData();
+        const engine::PixelBuffer& source = image.getData();
         for (int row = 0; row < image.getHeight(); ++row) {
             std::copy_n(&source[static_cast<size_t>(row * image.getWidth() * 4)], image.getWidth() * 4,
                         &pixels[(static_cast<size_t>(y + row) * kSheetWidth + static_cast<size_t>(x)) * 4]);
