@@ -15,6 +15,7 @@
 // The module is the sample content (skeletons under assets/armAnimations, sheets and their pictures under
 // assets/HDRes/armAnimations) copied under distinct names into a temporary folder until it holds enough files.
 
+#include "BenchMain.h"
 #include "BenchStage.h"
 #include "SideBySideReporter.h"
 
@@ -424,34 +425,12 @@ void printSummary(const std::map<std::string, bench::Median>& medians) {
     }
 }
 
-bool hasFlag(int argc, char** argv, const char* flag) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], flag, std::strlen(flag)) == 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    std::vector<char*> args(argv, argv + argc);
-    static char repetitions[] = "--benchmark_repetitions=15";
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    static char aggregates[] = "--benchmark_report_aggregates_only=true";
-    for (char* flag : {repetitions, interleave, aggregates}) {
-        const std::string name(flag, std::strchr(flag, '=') - flag);
-        if (!hasFlag(argc, argv, name.c_str())) {
-            args.push_back(flag);
-        }
-    }
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data())) {
+    if (!bench::initialize(argc, argv, 15)) {
         return 1;
     }
-    engine::setLogLevel(engine::LogLevel::Warning);
     if (module().fileCount() < 20) {
         std::fprintf(stderr, "only %zu sample files under %s\n", module().fileCount(), assetsFolder().c_str());
         return 1;

@@ -2,6 +2,7 @@
 // others (random interleaving) and the summary compares medians. See docs/benchmarks.md.
 
 #include "AllocationCounter.h"
+#include "BenchMain.h"
 #include "BenchStage.h"
 #include "Decoders.h"
 #include "SideBySideReporter.h"
@@ -357,51 +358,12 @@ void printSummary(const std::map<std::string, bench::Median>& medians) {
     std::fflush(stdout);
 }
 
-bool hasFlag(int argc, char** argv, const char* prefix) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], prefix, std::strlen(prefix)) == 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
 } // namespace
 
-/// The counter must see allocations, or every "0 allocations" figure would be meaningless.
-bool allocationCounterWorks() {
-    bench::AllocationWindow window;
-    std::vector<int> probe(1000);
-    benchmark::DoNotOptimize(probe.data());
-    return window.count() > 0;
-}
-
 int main(int argc, char** argv) {
-    if (!allocationCounterWorks()) {
-        std::fprintf(stderr, "the replacement operator new is not linked in; allocation counts would be wrong\n");
+    if (!bench::initialize(argc, argv, 10)) {
         return 1;
     }
-    // Defaults that make the pairs honest: repetitions interleaved at random across all benchmarks, medians.
-    std::vector<char*> args(argv, argv + argc);
-    static char repetitions[] = "--benchmark_repetitions=10";
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    static char aggregates[] = "--benchmark_report_aggregates_only=true";
-    if (!hasFlag(argc, argv, "--benchmark_repetitions")) {
-        args.push_back(repetitions);
-    }
-    if (!hasFlag(argc, argv, "--benchmark_enable_random_interleaving")) {
-        args.push_back(interleave);
-    }
-    if (!hasFlag(argc, argv, "--benchmark_report_aggregates_only")) {
-        args.push_back(aggregates);
-    }
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data())) {
-        return 1;
-    }
-    // The engine's log lines (missing fonts and the like) would interleave with the table.
-    engine::setLogLevel(engine::LogLevel::Warning);
     registerAll();
     bench::SideBySideReporter reporter(printSummary);
     benchmark::RunSpecifiedBenchmarks(&reporter);

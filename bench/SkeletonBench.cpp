@@ -10,6 +10,7 @@
 //   allocations/N                        heap allocations per frame once the characters play (counted)
 
 #include "AllocationCounter.h"
+#include "BenchMain.h"
 #include "SideBySideReporter.h"
 
 #include "engine/base/AutoreleasePool.h"
@@ -478,42 +479,12 @@ void printSummary(const std::map<std::string, bench::Median>& medians) {
     }
 }
 
-bool hasFlag(int argc, char** argv, const char* flag) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], flag, std::strlen(flag)) == 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    bench::AllocationWindow probe;
-    std::vector<int> allocated(16);
-    benchmark::DoNotOptimize(allocated.data());
-    if (probe.count() == 0) {
-        std::fprintf(stderr, "the counting operator new is not linked in; allocation counts would be wrong\n");
+    if (!bench::initialize(argc, argv, 7)) {
         return 1;
     }
-    // Repetitions interleaved at random across the benchmarks, reported as medians.
-    std::vector<char*> args(argv, argv + argc);
-    static char repetitions[] = "--benchmark_repetitions=7";
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    static char aggregates[] = "--benchmark_report_aggregates_only=true";
-    for (char* flag : {repetitions, interleave, aggregates}) {
-        const std::string name(flag, std::strchr(flag, '=') - flag);
-        if (!hasFlag(argc, argv, name.c_str())) {
-            args.push_back(flag);
-        }
-    }
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data())) {
-        return 1;
-    }
-    engine::setLogLevel(engine::LogLevel::Warning);
     registerAll();
     bench::SideBySideReporter reporter(printSummary);
     benchmark::RunSpecifiedBenchmarks(&reporter);
