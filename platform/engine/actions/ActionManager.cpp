@@ -133,18 +133,7 @@ void ActionManager::removeAction(Action* action) {
     if (!action) {
         return;
     }
-    Node* target = action->getOriginalTarget();
-    TargetEntry* entry = find(target);
-    if (!entry) {
-        return;
-    }
-    for (size_t i = 0; i < entry->slots.size(); ++i) {
-        if (entry->slots[i].action == action) {
-            removeAt(*entry, i);
-            removeEntryIfEmpty(target);
-            return;
-        }
-    }
+    removeFirst(action->getOriginalTarget(), [action](const Action* running) { return running == action; });
 }
 
 void ActionManager::removeActionByTag(int tag, Node* target) {
@@ -152,12 +141,16 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
         logWarning("[actions] removeActionByTag: the invalid tag names no action");
         return;
     }
+    removeFirst(target, [tag](const Action* running) { return running && running->getTag() == tag; });
+}
+
+void ActionManager::removeFirst(Node* target, const std::function<bool(const Action*)>& matches) {
     TargetEntry* entry = find(target);
     if (!entry) {
         return;
     }
     for (size_t i = 0; i < entry->slots.size(); ++i) {
-        if (entry->slots[i].action && entry->slots[i].action->getTag() == tag) {
+        if (matches(entry->slots[i].action.get())) {
             removeAt(*entry, i);
             removeEntryIfEmpty(target);
             return;

@@ -3,6 +3,7 @@
 #include "engine/base/Ref.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -55,6 +56,8 @@ private:
     TargetEntry* find(const Node* target) const;
     /// Takes the action out of its slot and stops it; the slot is erased now or, during an update, afterwards.
     void removeAt(TargetEntry& entry, size_t index);
+    /// Removes the first of `target`'s actions that `matches`.
+    void removeFirst(Node* target, const std::function<bool(const Action*)>& matches);
     void removeEntryIfEmpty(const Node* target);
     void compact();
 

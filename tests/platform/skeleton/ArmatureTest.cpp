@@ -1,33 +1,10 @@
 #include "SkeletonTestSupport.h"
 
+#include "support/HeapAllocationCounter.h"
+
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <new>
-
-// Counts heap allocations while `gCounting` is set (whole test program; only this file turns it on).
-namespace {
-std::atomic<bool> gCounting{false};
-std::atomic<long> gAllocations{0};
-} // namespace
-
-void* operator new(std::size_t size) {
-    if (gCounting.load(std::memory_order_relaxed)) {
-        gAllocations.fetch_add(1, std::memory_order_relaxed);
-    }
-    if (void* p = std::malloc(size ? size : 1)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -159,15 +136,13 @@ TEST(ArmatureTest, PlayingArmaturesAllocateNothingPerFrame) {
         }
     }
     const int eventsBefore = events;
-    gAllocations = 0;
-    gCounting = true;
+    testing_support::HeapAllocationWindow window;
     for (int frame = 0; frame < 600; ++frame) {
         for (Armature* armature : armatures) {
             armature->advanceTime(1.0f / 60.0f);
         }
     }
-    gCounting = false;
-    EXPECT_EQ(gAllocations.load(), 0);
+    EXPECT_EQ(window.count(), 0);
     EXPECT_GT(events, eventsBefore + 100) << "the counted frames did deliver events";
 }
 

@@ -6,33 +6,9 @@
 #include "engine/base/RefPtr.h"
 #include "engine/render/Renderer.h"
 #include "support/HeadlessDirector.h"
+#include "support/HeapAllocationCounter.h"
 
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-std::atomic<bool> gCounting{false};
-std::atomic<long> gAllocations{0};
-} // namespace
-
-void* operator new(std::size_t size) {
-    if (gCounting.load(std::memory_order_relaxed)) {
-        gAllocations.fetch_add(1, std::memory_order_relaxed);
-    }
-    if (void* p = std::malloc(size ? size : 1)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -62,13 +38,11 @@ TEST(ArmatureNodeAllocationTest, PlayingNodesAllocateNothingPerFrame) {
         frame(1.0f / 60.0f);
     }
     ASSERT_GT(renderer->getDrawnQuads(), 0u);
-    gAllocations = 0;
-    gCounting = true;
+    testing_support::HeapAllocationWindow window;
     for (int i = 0; i < 600; ++i) {
         frame(1.0f / 60.0f);
     }
-    gCounting = false;
-    EXPECT_EQ(gAllocations.load(), 0);
+    EXPECT_EQ(window.count(), 0);
 }
 
 } // namespace

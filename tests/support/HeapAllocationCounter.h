@@ -1,0 +1,45 @@
+#pragma once
+
+// Counts the heap allocations of a test program. Include this header in exactly ONE source file of a test
+// executable: it replaces the global operator new and delete for that whole executable.
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace testing_support {
+
+inline std::atomic<bool> heapCounting{false};
+inline std::atomic<long> heapAllocations{0};
+
+/// Counts the allocations made on any thread while it exists.
+class HeapAllocationWindow {
+public:
+    HeapAllocationWindow() {
+        heapAllocations = 0;
+        heapCounting = true;
+    }
+    ~HeapAllocationWindow() { heapCounting = false; }
+    HeapAllocationWindow(const HeapAllocationWindow&) = delete;
+    HeapAllocationWindow& operator=(const HeapAllocationWindow&) = delete;
+
+    long count() const { return heapAllocations.load(); }
+};
+
+} // namespace testing_support
+
+void* operator new(std::size_t size) {
+    if (testing_support::heapCounting.load(std::memory_order_relaxed)) {
+        testing_support::heapAllocations.fetch_add(1, std::memory_order_relaxed);
+    }
+    if (void* p = std::malloc(size ? size : 1)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
