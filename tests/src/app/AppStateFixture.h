@@ -7,6 +7,7 @@
 #include "engine/files/UserDefault.h"
 #include "host/RecordingHost.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -28,9 +29,6 @@ constexpr int32_t kUtcOffset = 8 * 3600;
 class AppStateFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "pelorin-state-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern + "/";
         std::filesystem::create_directories(root_ + "writable");
         std::filesystem::create_directories(root_ + "package");
         resetSingletons();
@@ -55,7 +53,6 @@ protected:
         engine::FileUtils::destroyInstance();
         engine::WallClock::clearFixed();
         log_.reset();
-        std::filesystem::remove_all(root_);
     }
 
     /// Drops the session state, the settings store and the file utilities, as a new process would, keeping the
@@ -81,7 +78,8 @@ protected:
     host::RecordingHost host_;
 
 private:
-    std::string root_;
+    testing_support::TempDir dir_{"state"};
+    const std::string root_ = dir_.slashed();
     std::unique_ptr<host::ScopedBridge> bridge_;
     std::optional<testing_support::LogCapture> log_;
 };

@@ -10,6 +10,7 @@
 #include "resources/ArmatureDataDeal.h"
 #include "support/HeadlessDirector.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -30,14 +31,11 @@ constexpr const char* kJavaUtil = "com/pelorin/main/util/JavaUtil";
 constexpr const char* kPelorin = "com/pelorin/main/Pelorin";
 
 /// A sandbox folder the host reports, a host that names the device, a headless director with a fixed wall clock,
-/// a loopback statistics server and an HTTP client with short time-outs. `restart` acts as a new process on the
+/// a loopback statistics server and an HTTP client. `restart` acts as a new process on the
 /// same files.
 class DataClondFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "pelorin-stats-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern + "/";
         std::filesystem::create_directories(root_ + "writable");
         std::filesystem::create_directories(root_ + "package");
         std::filesystem::create_directories(root_ + "sd");
@@ -69,7 +67,6 @@ protected:
         setDataClondSettings(DataClondSettings());
         bridge_.reset();
         engine::FileUtils::destroyInstance();
-        std::filesystem::remove_all(root_);
     }
 
     void useServer(const std::string& base) {
@@ -78,13 +75,19 @@ protected:
         setDataClondSettings(settings);
     }
 
-    void resetClient(double totalTimeout = 3.0) {
+    void resetClient(double totalTimeout = kPatientTimeout) {
         engine::HttpClient::destroyInstance();
-        engine::HttpClientConfig config;
-        config.connectTimeout = 1.0;
-        config.totalTimeout = totalTimeout;
+        useTotalTimeout(totalTimeout);
+    }
+
+    /// For requests sent from now on. Short only where a time-out is the failure under test: a loaded machine
+    /// must not turn a slow answer into one.
+    static void useTotalTimeout(double seconds) {
+        engine::HttpClientConfig config = engine::HttpClient::getInstance()->getConfig();
+        config.totalTimeout = seconds;
         engine::HttpClient::getInstance()->setConfig(config);
     }
+    static constexpr double kPatientTimeout = 10.0;
 
     /// A new process on the same files: no collector, no requests on the wire.
     void restart() {
@@ -153,7 +156,8 @@ protected:
     std::unique_ptr<testing_support::HeadlessDirector> director_;
 
 private:
-    std::string root_;
+    testing_support::TempDir dir_{"stats"};
+    const std::string root_ = dir_.slashed();
     std::unique_ptr<host::ScopedBridge> bridge_;
 };
 

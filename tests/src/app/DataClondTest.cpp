@@ -209,6 +209,7 @@ TEST_F(DataClondTest, AClosedOrSilentServerCountsAsAFailure) {
         EXPECT_EQ(server_.requestCount(), before + 1);
         EXPECT_EQ(stats->getUploadRetryCount(), 1);
         server_.setMode(Mode::Ok);
+        useTotalTimeout(kPatientTimeout);
         advance(45);
         ASSERT_TRUE(waitForHttp());
         EXPECT_TRUE(uploadFiles().empty());

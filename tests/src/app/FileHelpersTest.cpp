@@ -6,6 +6,7 @@
 #include "engine/files/FileUtils.h"
 #include "engine/render/Image.h"
 #include "engine/render/TextureCache.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -21,20 +22,16 @@ namespace fs = std::filesystem;
 class FileHelpersTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() / ("pelorin_filehelpers_" + std::to_string(getpid()) + "_" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
-        fs::create_directories(root_ / "package");
-        fs::create_directories(root_ / "writable");
+        fs::create_directories(root_.path() / "package");
+        fs::create_directories(root_.path() / "writable");
         auto* files = engine::FileUtils::getInstance();
-        files->setDefaultResourceRootPath((root_ / "package").string() + "/");
-        files->setWritablePath((root_ / "writable").string() + "/");
+        files->setDefaultResourceRootPath((root_.path() / "package").string() + "/");
+        files->setWritablePath((root_.path() / "writable").string() + "/");
         engine::WallClock::setFixed(1700000000);
     }
     void TearDown() override {
         engine::WallClock::clearFixed();
         engine::FileUtils::destroyInstance();
-        fs::remove_all(root_);
     }
     static void write(const fs::path& path, const std::string& content) {
         std::ofstream out(path, std::ios::binary);
@@ -44,11 +41,11 @@ protected:
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    fs::path root_;
+    testing_support::TempDir root_{"filehelpers"};
 };
 
 TEST_F(FileHelpersTest, GetFileDataReadsThroughTheSearchPaths) {
-    write(root_ / "package" / "a.cfg", std::string("x\0y", 3));
+    write(root_.path() / "package" / "a.cfg", std::string("x\0y", 3));
     EXPECT_EQ(GetFileData("a.cfg"), std::string("x\0y", 3));
     EXPECT_EQ(GetFileData(std::string("a.cfg")), std::string("x\0y", 3));
     EXPECT_EQ(GetFileData("missing.cfg"), "");
@@ -65,9 +62,9 @@ TEST_F(FileHelpersTest, PictureTestChecksSizeAndDecodingAndKeepsTheTexture) {
     ASSERT_FALSE(png.empty());
     const std::string picture(png.begin(), png.end());
     // The decoder stops at the picture's end marker, so padding only changes the file's size.
-    write(root_ / "package" / "limit.png", picture + std::string(1049599 - picture.size(), '\0'));
-    write(root_ / "package" / "over.png", picture + std::string(1049600 - picture.size(), '\0'));
-    write(root_ / "package" / "text.png", "not a picture");
+    write(root_.path() / "package" / "limit.png", picture + std::string(1049599 - picture.size(), '\0'));
+    write(root_.path() / "package" / "over.png", picture + std::string(1049600 - picture.size(), '\0'));
+    write(root_.path() / "package" / "text.png", "not a picture");
 
     EXPECT_TRUE(isImgLicit("limit.png", cache.get()));
     EXPECT_NE(cache->getTextureForKey("limit.png"), nullptr);
@@ -79,7 +76,7 @@ TEST_F(FileHelpersTest, PictureTestChecksSizeAndDecodingAndKeepsTheTexture) {
 }
 
 TEST_F(FileHelpersTest, DebugLogAppendsEntriesEachOnANewLine) {
-    const fs::path log = root_ / "writable" / "kwLog.txt";
+    const fs::path log = root_.path() / "writable" / "kwLog.txt";
     EXPECT_EQ(getDebugLogPath(), log.string());
     writeToFile("first");
     engine::WallClock::advance(5);
@@ -88,7 +85,7 @@ TEST_F(FileHelpersTest, DebugLogAppendsEntriesEachOnANewLine) {
 }
 
 TEST_F(FileHelpersTest, DebugLogIsEmptiedOnceItOutgrowsItsCap) {
-    const fs::path log = root_ / "writable" / "kwLog.txt";
+    const fs::path log = root_.path() / "writable" / "kwLog.txt";
     write(log, std::string(1024000, 'a')); // at the cap: kept
     writeToFile("x");
     EXPECT_EQ(fs::file_size(log), 1024000u + std::string("\n1700000000>> x").size());

@@ -14,6 +14,7 @@
 #include "scenes/SoundUtil.h"
 #include "sim/host/SoundHostModel.h"
 #include "support/HeadlessDirector.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -72,8 +73,7 @@ protected:
         KWTouchArmature::install();
         engine::FileUtils::destroyInstance();
         engine::FileUtils::getInstance()->setDefaultResourceRootPath(kAssets);
-        engine::FileUtils::getInstance()->setWritablePath(
-            (std::filesystem::temp_directory_path() / "pelorin_kwtouch_writable").string() + "/");
+        engine::FileUtils::getInstance()->setWritablePath(writable_.slashed());
         engine::SpriteFrameCache::destroyInstance();
         DBCCFactoryAsync::destroyInstance();
         DBCCFactoryAsync* factory = DBCCFactoryAsync::getInstance();
@@ -123,6 +123,7 @@ protected:
     host::RecordingHost host_;
     host::ScopedBridge bridge_{host_};
     sim::SoundHostModel sounds_{host_};
+    testing_support::TempDir writable_{"kwtouch"};
 };
 
 } // namespace kwtouch_test

@@ -4,6 +4,7 @@
 #include "engine/scene/Director.h"
 #include "host/InProcessHost.h"
 #include "support/HeadlessDirector.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -25,14 +26,11 @@ protected:
     void start(const engine::Size& frame) {
         harness_.reset();
         harness_ = std::make_unique<testing_support::HeadlessDirector>(frame, frame);
-        root_ = fs::temp_directory_path() /
-                ("pelorin_add_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(root_);
-        fs::create_directories(root_ / "package");
-        fs::create_directories(root_ / "sandbox");
+        fs::create_directories(root_.path() / "package");
+        fs::create_directories(root_.path() / "sandbox");
         engine::FileUtils::destroyInstance();
-        engine::FileUtils::getInstance()->setDefaultResourceRootPath((root_ / "package").string() + "/");
-        engine::FileUtils::getInstance()->setWritablePath((root_ / "writable").string() + "/");
+        engine::FileUtils::getInstance()->setDefaultResourceRootPath((root_.path() / "package").string() + "/");
+        engine::FileUtils::getInstance()->setWritablePath((root_.path() / "writable").string() + "/");
         host_.answer(kBaseApplication, "getSdcardPath", "()Ljava/lang/String;", host::Value(sandbox()));
         ArmatureDataDeal::destroyShareDataDeal();
     }
@@ -41,10 +39,9 @@ protected:
         ArmatureDataDeal::destroyShareDataDeal();
         engine::FileUtils::destroyInstance();
         harness_.reset();
-        fs::remove_all(root_);
     }
 
-    std::string sandbox() const { return (root_ / "sandbox").string() + "/"; }
+    std::string sandbox() const { return (root_.path() / "sandbox").string() + "/"; }
 
     void writeFile(const fs::path& path) {
         fs::create_directories(path.parent_path());
@@ -54,7 +51,7 @@ protected:
     host::InProcessHost host_;
     host::ScopedBridge bridge_{host_};
     std::unique_ptr<testing_support::HeadlessDirector> harness_;
-    fs::path root_;
+    testing_support::TempDir root_{"add"};
 };
 
 TEST_F(ArmatureDataDealTest, InterfaceType4DesignResolutionFollowsFrameAspect) {
@@ -126,10 +123,10 @@ TEST_F(ArmatureDataDealTest, TransformsByType) {
 }
 
 TEST_F(ArmatureDataDealTest, PathLookupModes) {
-    writeFile(root_ / "sandbox" / "both.png");
-    writeFile(root_ / "package" / "assets" / "HDRes" / "both.png");
-    writeFile(root_ / "package" / "assets" / "HDRes" / "packaged.png");
-    writeFile(root_ / "sandbox" / "sandboxed.png");
+    writeFile(root_.path() / "sandbox" / "both.png");
+    writeFile(root_.path() / "package" / "assets" / "HDRes" / "both.png");
+    writeFile(root_.path() / "package" / "assets" / "HDRes" / "packaged.png");
+    writeFile(root_.path() / "sandbox" / "sandboxed.png");
     ArmatureDataDeal* deal = ArmatureDataDeal::sharedDataDeal();
     deal->changeCurHDType(true);
 
@@ -185,10 +182,10 @@ TEST_F(ArmatureDataDealTest, HdFoldersAddedOnceAndStrippedByLowResolution) {
 }
 
 TEST_F(ArmatureDataDealTest, StoryBackgroundMusicFallsBackToSharedFolder) {
-    writeFile(root_ / "package" / "assets" / "LOWRes" / "allaudios" / "storyMusic" / "song.mp3");
-    writeFile(root_ / "story" / "bgimg" / "sounds" / "own.mp3");
+    writeFile(root_.path() / "package" / "assets" / "LOWRes" / "allaudios" / "storyMusic" / "song.mp3");
+    writeFile(root_.path() / "story" / "bgimg" / "sounds" / "own.mp3");
     ArmatureDataDeal* deal = ArmatureDataDeal::sharedDataDeal();
-    std::string dir = (root_ / "story").string();
+    std::string dir = (root_.path() / "story").string();
     EXPECT_EQ(deal->getStoryBgMusicPath("own.mp3", dir), dir + "/bgimg/sounds/own.mp3");
     EXPECT_EQ(deal->getStoryBgMusicPath("song.mp3", dir), "LOWRes/allaudios/storyMusic/song.mp3");
     EXPECT_EQ(deal->getStoryBgMusicPath("song.mp3", ""), "LOWRes/allaudios/storyMusic/song.mp3");

@@ -9,6 +9,7 @@
 #include "resources/KWArmatureNode.h"
 #include "resources/KWSlot.h"
 #include "support/HeadlessDirector.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -37,8 +38,7 @@ protected:
         harness_ = std::make_unique<testing_support::HeadlessDirector>();
         engine::FileUtils::destroyInstance();
         engine::FileUtils::getInstance()->setDefaultResourceRootPath(kRoot);
-        engine::FileUtils::getInstance()->setWritablePath(
-            (fs::temp_directory_path() / "pelorin_factory_writable").string() + "/");
+        engine::FileUtils::getInstance()->setWritablePath(writable_.slashed());
         engine::SpriteFrameCache::destroyInstance();
         DBCCFactoryAsync::destroyInstance();
         g_nFactoryThreadCnt = 1;
@@ -90,6 +90,7 @@ protected:
         return false;
     }
 
+    testing_support::TempDir writable_{"factory"};
     std::unique_ptr<testing_support::HeadlessDirector> harness_;
     std::vector<Call> calls_;
     std::mutex logMutex_;

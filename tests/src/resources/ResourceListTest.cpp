@@ -9,6 +9,7 @@
 #include "host/InProcessHost.h"
 #include "resources/DBCCFactoryAsync.h"
 #include "support/HeadlessDirector.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -31,14 +32,11 @@ class ResourceListTest : public ::testing::Test {
 protected:
     void SetUp() override {
         harness_ = std::make_unique<testing_support::HeadlessDirector>();
-        root_ = fs::temp_directory_path() /
-                ("pelorin_lists_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(root_);
-        fs::create_directories(root_ / "package");
-        fs::create_directories(root_ / "sandbox");
+        fs::create_directories(root_.path() / "package");
+        fs::create_directories(root_.path() / "sandbox");
         engine::FileUtils::destroyInstance();
         engine::FileUtils::getInstance()->setDefaultResourceRootPath(package());
-        engine::FileUtils::getInstance()->setWritablePath((root_ / "writable").string() + "/");
+        engine::FileUtils::getInstance()->setWritablePath((root_.path() / "writable").string() + "/");
         host_.answer(kBaseApplication, "getSdcardPath", "()Ljava/lang/String;", host::Value(sandbox()));
         host_.on(kBaseApplication, "getFileList", kListSignature, [this](const std::vector<host::Value>& args) {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -64,11 +62,10 @@ protected:
         // The low-resolution profile sets a process-wide content scale; later tests expect the default.
         engine::Director::getInstance()->setContentScaleFactor(1.0f);
         harness_.reset();
-        fs::remove_all(root_);
     }
 
-    std::string package() const { return (root_ / "package").string() + "/"; }
-    std::string sandbox() const { return (root_ / "sandbox").string() + "/"; }
+    std::string package() const { return (root_.path() / "package").string() + "/"; }
+    std::string sandbox() const { return (root_.path() / "sandbox").string() + "/"; }
 
     void writeFile(const std::string& relToPackage, const std::string& text) {
         const fs::path path = fs::path(package()) / relToPackage;
@@ -91,7 +88,7 @@ protected:
     std::unique_ptr<testing_support::HeadlessDirector> harness_;
     host::InProcessHost host_;
     host::ScopedBridge bridge_{host_};
-    fs::path root_;
+    testing_support::TempDir root_{"lists"};
     std::mutex mutex_;
     std::map<std::string, Paths> listings_;
     Paths asked_;

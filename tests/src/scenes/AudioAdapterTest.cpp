@@ -1,7 +1,6 @@
 #include "scenes/AndroidAudioAdapter.h"
 #include "scenes/SoundUtil.h"
 
-#include "sim/host/SoundHostModel.h"
 #include "engine/audio/SimpleAudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/base/RefString.h"
@@ -9,7 +8,9 @@
 #include "engine/files/UserDefault.h"
 #include "host/RecordingHost.h"
 #include "resources/ArmatureDataDeal.h"
+#include "sim/host/SoundHostModel.h"
 #include "support/HeadlessDirector.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -79,9 +80,6 @@ engine::RefPtr<Listener> makeListener() {
 class AudioAdapterTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "pelorin-audio-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern + "/";
         fs::create_directories(root_ + "package");
         fs::create_directories(root_ + "sandbox/13");
         engine::FileUtils::destroyInstance();
@@ -102,7 +100,6 @@ protected:
         ArmatureDataDeal::destroyShareDataDeal();
         engine::UserDefault::destroyInstance();
         engine::FileUtils::destroyInstance();
-        fs::remove_all(root_);
     }
 
     static AndroidAudioAdapter* adapter() { return static_cast<AndroidAudioAdapter*>(SoundUtil::getInstance()); }
@@ -118,7 +115,8 @@ protected:
     testing_support::HeadlessDirector director_;
     host::RecordingHost host_;
     host::ScopedBridge bridge_{host_};
-    std::string root_;
+    testing_support::TempDir dir_{"audio"};
+    const std::string root_ = dir_.slashed();
 };
 
 TEST_F(AudioAdapterTest, TheInstanceExistsFromLoadWithAnEmptyTable) {

@@ -4,6 +4,7 @@
 #include "engine/base/RefArray.h"
 #include "engine/base/RefString.h"
 #include "engine/files/FileUtils.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -28,24 +29,17 @@ Texts texts(const engine::RefArray* array) {
 class CfgParseHelperTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        temp_ = fs::temp_directory_path() / ("pelorin_cfg_" + std::to_string(getpid()) + "_" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(temp_);
-        fs::create_directories(temp_);
         auto* files = engine::FileUtils::getInstance();
         files->setDefaultResourceRootPath(std::string(PELORIN_SOURCE_DIR) + "/tests/data/cfg/");
-        files->setWritablePath(temp_.string() + "/");
+        files->setWritablePath(temp_.path().string() + "/");
     }
-    void TearDown() override {
-        engine::FileUtils::destroyInstance();
-        fs::remove_all(temp_);
-    }
+    void TearDown() override { engine::FileUtils::destroyInstance(); }
     std::string writeTemp(const std::string& name, const std::string& content) {
-        fs::path path = temp_ / name;
+        fs::path path = temp_.path() / name;
         std::ofstream(path, std::ios::binary) << content;
         return path.string();
     }
-    fs::path temp_;
+    testing_support::TempDir temp_{"cfg"};
     engine::PoolManager::ScopedPool pool_;
 };
 
@@ -163,8 +157,8 @@ TEST_F(CfgParseHelperTest, MissingEmptyAndUnreadableFiles) {
     EXPECT_TRUE(blank.loaded);
     EXPECT_EQ(blank.getLineCount(), 0);
 
-    fs::create_directories(temp_ / "folder.cfg");
-    CfgParseHelper folder((temp_ / "folder.cfg").string());
+    fs::create_directories(temp_.path() / "folder.cfg");
+    CfgParseHelper folder((temp_.path() / "folder.cfg").string());
     EXPECT_FALSE(folder.loaded);
     EXPECT_TRUE(folder.lines.empty());
 }

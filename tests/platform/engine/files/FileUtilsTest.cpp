@@ -251,7 +251,7 @@ TEST_F(FileUtilsTest, FoldersAndFilesAreCreatedRemovedAndRenamed) {
 }
 
 TEST_F(FileUtilsTest, WritableFolderIsCreated) {
-    const std::string folder = (base_ / "later" / "deeper").string();
+    const std::string folder = (base_.path() / "later" / "deeper").string();
     files()->setWritablePath(folder);
     EXPECT_EQ(files()->getWritablePath(), folder + "/");
     EXPECT_TRUE(fs::is_directory(folder));

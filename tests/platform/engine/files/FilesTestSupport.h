@@ -3,32 +3,23 @@
 #include "engine/files/FileUtils.h"
 #include "engine/files/UserDefault.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace files_test {
 
-/// A fresh package root and writable folder under the build folder for each test, the file utilities and the
+/// A fresh package root and writable folder for each test, the file utilities and the
 /// settings store reset around it, and every log line recorded.
 class FilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "." + info->name();
-        for (char& c : name) {
-            if (c == '/') {
-                c = '_';
-            }
-        }
-        base_ = std::filesystem::absolute("files_test_tmp") / (name + "." + std::to_string(::getpid()));
-        std::filesystem::remove_all(base_);
-        std::filesystem::create_directories(base_ / "package");
+        std::filesystem::create_directories(base_.path() / "package");
         engine::UserDefault::destroyInstance();
         engine::FileUtils::destroyInstance();
         files()->setDefaultResourceRootPath(package());
@@ -40,14 +31,11 @@ protected:
         log_.reset();
         engine::UserDefault::destroyInstance();
         engine::FileUtils::destroyInstance();
-        std::filesystem::remove_all(base_);
-        std::error_code stillInUse; // other tests may be running beside this one
-        std::filesystem::remove(base_.parent_path(), stillInUse);
     }
 
     static engine::FileUtils* files() { return engine::FileUtils::getInstance(); }
-    std::string package() const { return (base_ / "package").string() + "/"; }
-    std::string writable() const { return (base_ / "writable").string() + "/"; }
+    std::string package() const { return base_.folder("package"); }
+    std::string writable() const { return base_.folder("writable"); }
 
     /// Writes a file directly (not through the code under test), creating its folders.
     static void put(const std::string& path, const std::string& content) {
@@ -64,7 +52,7 @@ protected:
 
     std::vector<std::string> takeLogs() { return log_->take(); }
 
-    std::filesystem::path base_;
+    testing_support::TempDir base_{"files"};
 
 private:
     std::optional<testing_support::LogCapture> log_;

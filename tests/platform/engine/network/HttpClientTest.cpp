@@ -142,25 +142,24 @@ TEST_F(HttpClientTest, FailuresCompleteOnceWithAnErrorTextAndNeverHang) {
     getsockname(closedFd, reinterpret_cast<sockaddr*>(&address), &length);
     std::string refusedUrl = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/ok";
 
-    HttpClientConfig config;
-    config.connectTimeout = 0.3;
-    config.totalTimeout = 0.3;
-    useConfig(config);
-
     struct Case {
         const char* name;
         std::string url;
+        double totalTimeout; // short only where the time-out is the failure, so a slow machine changes nothing
         long status;
         std::string body;
     };
     const Case cases[] = {
-        {"server error", server_.url("/error"), 500, "boom"},
-        {"closed without answer", server_.url("/close"), 0, ""},
-        {"never answers", server_.url("/silent"), 0, ""},
-        {"connection refused", refusedUrl, 0, ""},
+        {"server error", server_.url("/error"), 10.0, 500, "boom"},
+        {"closed without answer", server_.url("/close"), 10.0, 0, ""},
+        {"never answers", server_.url("/silent"), 0.3, 0, ""},
+        {"connection refused", refusedUrl, 10.0, 0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        HttpClientConfig config;
+        config.totalTimeout = c.totalTimeout;
+        useConfig(config);
         HttpResponse response = fetch(get(c.url));
         EXPECT_EQ(response.statusCode, c.status);
         EXPECT_FALSE(response.succeeded);

@@ -42,7 +42,7 @@ TEST(ImageTest, DecodesGreyAndRgbPngAsOpaque) {
 }
 
 TEST(ImageTest, DecodesJpegFromFile) {
-    TempDir dir;
+    TempDir dir{"render"};
     writeFile(dir.path() / "photo.jpg", makeJpeg(16, 8, 200, 40, 90));
     Image image;
     ASSERT_TRUE(image.initWithImageFile((dir.path() / "photo.jpg").string()));
@@ -101,7 +101,7 @@ TEST(ImageTest, PremultiplicationIsExactForEveryColourAndAlpha) {
 }
 
 TEST(ImageTest, SavedPngHoldsStraightAlphaAndReadsBack) {
-    TempDir dir;
+    TempDir dir{"render"};
     Image image = makeImage(2, 2, kStraight);
     std::string path = (dir.path() / "out.png").string();
     ASSERT_TRUE(image.saveToPNG(path));

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <random>
 
 #include <jpeglib.h>
 #include <png.h>
@@ -67,34 +66,6 @@ engine::Image makeImage(int width, int height, const std::vector<uint8_t>& strai
 void writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-LogCapture::LogCapture() {
-    engine::setLogSink([this](engine::LogLevel, const std::string& line) { lines_.push_back(line); });
-}
-
-LogCapture::~LogCapture() {
-    engine::setLogSink(nullptr);
-}
-
-bool LogCapture::contains(const std::string& text) const {
-    for (const std::string& line : lines_) {
-        if (line.find(text) != std::string::npos) {
-            return true;
-        }
-    }
-    return false;
-}
-
-TempDir::TempDir() {
-    std::random_device random;
-    path_ = std::filesystem::temp_directory_path() / ("pelorin-render-" + std::to_string(random()));
-    std::filesystem::create_directories(path_);
-}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
 }
 
 void drainPool() {

@@ -7,6 +7,8 @@
 #include "engine/render/HeadlessGLContext.h"
 #include "engine/render/Image.h"
 #include "engine/render/Quad.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -27,28 +29,8 @@ engine::Image makeImage(int width, int height, const std::vector<uint8_t>& strai
 
 void writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 
-/// Collects the log lines written while it lives.
-class LogCapture {
-public:
-    LogCapture();
-    ~LogCapture();
-    const std::vector<std::string>& lines() const { return lines_; }
-    bool contains(const std::string& text) const;
-
-private:
-    std::vector<std::string> lines_;
-};
-
-/// A fresh folder under the system's temporary folder, removed at the end.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+using testing_support::LogCapture;
+using testing_support::TempDir;
 
 /// Releases what the tests autoreleased (the director does this once per frame).
 void drainPool();

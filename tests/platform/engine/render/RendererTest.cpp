@@ -480,7 +480,7 @@ TEST_F(RendererGLTest, RenderTargetReadsBackWhatWasDrawnIntoIt) {
     EXPECT_EQ(hex(screen.getPixel(1, 62)), "00ff00ff");
     EXPECT_EQ(hex(screen.getPixel(10, 50)), "000000ff"); // the target's drawing stayed in the target
 
-    TempDir dir;
+    TempDir dir{"render"};
     std::string path = (dir.path() / "target.png").string();
     ASSERT_TRUE(target->saveToPNG(path));
     Image saved;

@@ -36,7 +36,7 @@ protected:
     }
     std::string file(const char* name) const { return (dir_.path() / name).string(); }
 
-    TempDir dir_;
+    TempDir dir_{"render"};
     RefPtr<TextureCache> cache_;
 };
 

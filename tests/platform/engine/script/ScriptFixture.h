@@ -4,13 +4,13 @@
 #include "engine/script/ScriptEngine.h"
 #include "support/HeadlessDirector.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace script_test {
 
@@ -18,13 +18,8 @@ namespace script_test {
 class ScriptFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root_ = std::filesystem::absolute("script_test_tmp") /
-                (std::string(info->test_suite_name()) + "." + info->name() + "." + std::to_string(::getpid()));
-        std::filesystem::remove_all(root_);
-        std::filesystem::create_directories(root_);
         engine::FileUtils::destroyInstance();
-        engine::FileUtils::getInstance()->setDefaultResourceRootPath(root_.string() + "/");
+        engine::FileUtils::getInstance()->setDefaultResourceRootPath(root_.slashed());
         engine::ScriptEngine::destroyInstance();
         lua_ = engine::ScriptEngine::getInstance();
     }
@@ -32,9 +27,6 @@ protected:
     void TearDown() override {
         engine::ScriptEngine::destroyInstance(); // before the director: releasing objects may reach it
         engine::FileUtils::destroyInstance();
-        std::filesystem::remove_all(root_);
-        std::error_code stillInUse;
-        std::filesystem::remove(root_.parent_path(), stillInUse);
     }
 
     lua_State* state() const { return lua_->getLuaState(); }
@@ -64,7 +56,7 @@ protected:
     bool logged(const std::string& part) const { return log_.contains(part); }
 
     void put(const std::string& relativePath, const std::string& content) {
-        std::filesystem::path path = root_ / relativePath;
+        std::filesystem::path path = root_.path() / relativePath;
         std::filesystem::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary) << content;
     }
@@ -72,7 +64,7 @@ protected:
     testing_support::LogCapture log_;
     testing_support::HeadlessDirector director_;
     engine::ScriptEngine* lua_ = nullptr;
-    std::filesystem::path root_;
+    testing_support::TempDir root_{"script"};
 };
 
 } // namespace script_test

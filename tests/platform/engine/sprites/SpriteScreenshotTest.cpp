@@ -16,6 +16,7 @@
 #include "engine/sprites/Sprite.h"
 #include "engine/sprites/SpriteFrameCache.h"
 #include "support/Screenshot.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -192,16 +193,13 @@ TEST_F(SpriteScreenshotTest, RenderTextureReadBack) {
             ASSERT_EQ(screen.getPixel(x, y), picture.getPixel(x, y)) << x << "," << y;
         }
     }
-    // One folder per process: other test processes (and other build folders) run this at the same time.
-    const std::filesystem::path writable =
-        std::filesystem::temp_directory_path() / ("pelorin-sprites-writable-" + std::to_string(getpid()));
-    engine::FileUtils::getInstance()->setWritablePath(writable.string());
+    const testing_support::TempDir writable("sprites");
+    engine::FileUtils::getInstance()->setWritablePath(writable.slashed());
     EXPECT_TRUE(rt->saveToFile("shots/render_texture.png"));
     engine::Image saved;
-    EXPECT_TRUE(saved.initWithImageFile((writable / "shots/render_texture.png").string()));
+    EXPECT_TRUE(saved.initWithImageFile((writable.path() / "shots/render_texture.png").string()));
     EXPECT_EQ(saved.getData(), picture.getData());
     EXPECT_FALSE(rt->saveToFile("../outside.png"));
-    std::filesystem::remove_all(writable);
 }
 
 } // namespace
