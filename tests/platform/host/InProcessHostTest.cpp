@@ -2,6 +2,7 @@
 #include "host/RecordingHost.h"
 
 #include "engine/base/Log.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,15 +13,7 @@ using host::Value;
 
 constexpr const char* kClass = "com/pelorin/main/Pelorin";
 
-// Collects the log lines written while it lives.
-class LogCapture {
-public:
-    LogCapture() {
-        engine::setLogSink([this](engine::LogLevel, const std::string& line) { lines.push_back(line); });
-    }
-    ~LogCapture() { engine::setLogSink({}); }
-    std::vector<std::string> lines;
-};
+using testing_support::LogCapture;
 
 Call staticCall(const char* method, const char* signature, std::vector<Value> args = {}) {
     return Call{kClass, method, signature, std::move(args), std::nullopt};
@@ -79,8 +72,8 @@ TEST(InProcessHost, FailuresGiveNoAnswerAndOneLogLine) {
         EXPECT_EQ(answer.asInt(), 0) << c.name;
         EXPECT_EQ(answer.asString(), "") << c.name;
         EXPECT_TRUE(answer.asStringArray().empty()) << c.name;
-        ASSERT_EQ(log.lines.size(), 1u) << c.name;
-        EXPECT_EQ(log.lines[0].rfind("[host] ", 0), 0u) << log.lines[0];
+        ASSERT_EQ(log.lines().size(), 1u) << c.name;
+        EXPECT_EQ(log.lines()[0].rfind("[host] ", 0), 0u) << log.lines()[0];
     }
     EXPECT_FALSE(handlerRan);
 }
@@ -105,7 +98,7 @@ TEST(CurrentBridge, WithoutBridgeCallsAreSkippedWithALogLine) {
     ASSERT_EQ(host::currentBridge(), nullptr);
     LogCapture log;
     EXPECT_FALSE(host::call(staticCall("setAllReady", "()V")).answered());
-    EXPECT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines().size(), 1u);
 }
 
 TEST(CurrentBridge, ScopedBridgeRestoresThePreviousOne) {

@@ -6,6 +6,7 @@
 #include "resources/ArmatureDataDeal.h"
 #include "support/HeadlessDirector.h"
 #include "support/InputInjector.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -346,18 +347,13 @@ protected:
     void SetUp() override {
         TouchArmature::installImplementation(TouchArmatureEngine::Skeletal, nullptr);
         TouchArmature::installImplementation(TouchArmatureEngine::Facade, nullptr);
-        engine::setLogSink([this](engine::LogLevel level, const std::string& line) {
-            if (level >= engine::LogLevel::Warning) {
-                warnings_.push_back(line);
-            }
-        });
     }
     void TearDown() override {
         TouchArmature::installImplementation(TouchArmatureEngine::Skeletal, nullptr);
         TouchArmature::installImplementation(TouchArmatureEngine::Facade, nullptr);
-        engine::setLogSink(nullptr);
     }
-    Strings warnings_;
+    Strings warnings() const { return log_.lines(engine::LogLevel::Warning); }
+    testing_support::LogCapture log_;
 };
 
 TEST_F(TouchArmatureCreateTest, WithoutAnImplementationCreateReturnsNullWithOneLogLine) {
@@ -368,12 +364,13 @@ TEST_F(TouchArmatureCreateTest, WithoutAnImplementationCreateReturnsNullWithOneL
     for (const Case& c : {Case{4, "KWTouchArmature"}, Case{0, "TouchArmatureEx"}}) {
         SCOPED_TRACE(c.implementation);
         ArmatureDataDeal::setInterfaceType(c.interfaceType);
-        warnings_.clear();
+        log_.clear();
         EXPECT_EQ(TouchArmature::create("PELN_huxi", 1), nullptr);
-        ASSERT_EQ(warnings_.size(), 1u);
-        EXPECT_NE(warnings_[0].find("[characters]"), std::string::npos) << warnings_[0];
-        EXPECT_NE(warnings_[0].find("PELN_huxi"), std::string::npos) << warnings_[0];
-        EXPECT_NE(warnings_[0].find(c.implementation), std::string::npos) << warnings_[0];
+        const Strings warned = warnings();
+        ASSERT_EQ(warned.size(), 1u);
+        EXPECT_NE(warned[0].find("[characters]"), std::string::npos) << warned[0];
+        EXPECT_NE(warned[0].find("PELN_huxi"), std::string::npos) << warned[0];
+        EXPECT_NE(warned[0].find(c.implementation), std::string::npos) << warned[0];
     }
 }
 
@@ -416,7 +413,7 @@ TEST_F(TouchArmatureCreateTest, EveryOverloadShowsTheArmatureAndSetsTheIdentity)
         EXPECT_EQ(character->log, Strings{c.shown});
         EXPECT_EQ(character->getReferenceCount(), 1u); // autoreleased: the pool holds the only reference
     }
-    EXPECT_TRUE(warnings_.empty());
+    EXPECT_TRUE(warnings().empty());
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "resources/KWArmatureNode.h"
 #include "resources/KWSlot.h"
 #include "support/HeadlessDirector.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +48,6 @@ protected:
     void TearDown() override {
         DBCCFactoryAsync::destroyInstance();
         engine::SpriteFrameCache::destroyInstance();
-        engine::setLogSink(nullptr);
         engine::FileUtils::destroyInstance();
         harness_.reset();
         g_nFactoryThreadCnt = 1;
@@ -73,28 +73,12 @@ protected:
         EXPECT_EQ(factory()->getAsyncTaskCount(), 0);
     }
 
-    // Captures log lines (workers log too, hence the lock).
-    void captureLog() {
-        engine::setLogSink([this](engine::LogLevel, const std::string& line) {
-            std::lock_guard<std::mutex> lock(logMutex_);
-            log_.push_back(line);
-        });
-    }
-    bool logged(const std::string& piece) {
-        std::lock_guard<std::mutex> lock(logMutex_);
-        for (const std::string& line : log_) {
-            if (line.find(piece) != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    }
+    bool logged(const std::string& piece) const { return log_.contains(piece); }
 
     testing_support::TempDir writable_{"factory"};
     std::unique_ptr<testing_support::HeadlessDirector> harness_;
     std::vector<Call> calls_;
-    std::mutex logMutex_;
-    std::vector<std::string> log_;
+    testing_support::LogCapture log_;
     int target_ = 0;
 };
 
@@ -281,7 +265,6 @@ TEST_F(DBCCFactoryAsyncTest, DeliveriesAreTheSameWithOneTwoOrFourWorkers) {
 }
 
 TEST_F(DBCCFactoryAsyncTest, BrokenFilesAreDeliveredAsFailedAndTheRestLoads) {
-    captureLog();
     g_nFactoryThreadCnt = 2;
     factory()->loadDragonBonesDataAsync("broken/bad.xml", 1.0f, recorder(), &target_);
     factory()->loadDragonBonesDataAsync("broken/missing.xml", 1.0f, recorder(), &target_);

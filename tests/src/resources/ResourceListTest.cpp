@@ -9,6 +9,7 @@
 #include "host/InProcessHost.h"
 #include "resources/DBCCFactoryAsync.h"
 #include "support/HeadlessDirector.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -44,10 +45,6 @@ protected:
             auto it = listings_.find(args.at(0).asString());
             return host::Value(it == listings_.end() ? Paths() : it->second);
         });
-        engine::setLogSink([this](engine::LogLevel, const std::string& line) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            log_.push_back(line);
-        });
         ArmatureDataDeal::destroyShareDataDeal();
         DBCCFactoryAsync::destroyInstance();
         deal_ = ArmatureDataDeal::sharedDataDeal();
@@ -57,7 +54,6 @@ protected:
         DBCCFactoryAsync::destroyInstance();
         engine::SpriteFrameCache::destroyInstance();
         ArmatureDataDeal::destroyShareDataDeal();
-        engine::setLogSink(nullptr);
         engine::FileUtils::destroyInstance();
         // The low-resolution profile sets a process-wide content scale; later tests expect the default.
         engine::Director::getInstance()->setContentScaleFactor(1.0f);
@@ -75,15 +71,7 @@ protected:
     void writeList(const std::string& name, const std::string& json) {
         writeFile("common/pathList/" + name + ".txt", json);
     }
-    bool logged(const std::string& piece) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (const std::string& line : log_) {
-            if (line.find(piece) != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    }
+    bool logged(const std::string& piece) const { return log_.contains(piece); }
 
     std::unique_ptr<testing_support::HeadlessDirector> harness_;
     host::InProcessHost host_;
@@ -92,7 +80,7 @@ protected:
     std::mutex mutex_;
     std::map<std::string, Paths> listings_;
     Paths asked_;
-    std::vector<std::string> log_;
+    testing_support::LogCapture log_;
     ArmatureDataDeal* deal_ = nullptr;
 };
 
