@@ -254,6 +254,16 @@ void Scheduler::compactSoon() {
 
 void Scheduler::unscheduleAllForTarget(const void* target) {
     ENGINE_ASSERT_ENGINE_THREAD();
+    // Every node calls this as it goes; most have nothing scheduled, and then the walk over all timers is skipped.
+    auto state = targets_.find(target);
+    if (state == targets_.end()) {
+        return;
+    }
+    const bool hasEntries = state->second.entries > 0;
+    targets_.erase(state);
+    if (!hasEntries) {
+        return;
+    }
     for (const auto& timer : timers_) {
         if (timer->alive && timer->target == target) {
             timer->alive = false;
@@ -264,7 +274,6 @@ void Scheduler::unscheduleAllForTarget(const void* target) {
             entry->alive = false;
         }
     }
-    targets_.erase(target);
     needsCompaction_ = true;
     compactSoon();
 }
