@@ -3,15 +3,17 @@
 #include "app/AppDelegate.h"
 #include "characters/TouchArmature.h"
 #include "engine/app/AppRunner.h"
+#include "resources/ArmatureDataDeal.h"
 #include "scenes/SoundUtil.h"
 
 #include <memory>
 
 void AppStart::initHook() {
     if (!engine::Application::getInstance()) {
-        // Content scripts reach the audio adapter and the characters through these bindings.
+        // Content scripts reach the audio adapter, the characters and the resource lists through these bindings.
         registerSoundUtilScriptBindings();
         registerTouchArmatureScriptBindings();
+        registerArmatureDataDealScriptBindings();
         engine::Application::install(std::make_unique<AppDelegate>());
     }
 }
@@ -19,4 +21,9 @@ void AppStart::initHook() {
 bool AppStart::startWithSurface(int widthPx, int heightPx) {
     initHook();
     return engine::AppRunner::start(widthPx, heightPx);
+}
+
+engine::GLContextAttrs AppStart::requestedGLContextAttrs() {
+    initHook();
+    return engine::AppRunner::requestGLContextAttrs();
 }

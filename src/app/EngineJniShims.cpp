@@ -60,6 +60,22 @@ JNIEXPORT jboolean JNICALL Java_com_pelorin_main_PelorinRenderer_nativeInit(JNIE
     return AppStart::startWithSurface(width, height) ? JNI_TRUE : JNI_FALSE;
 }
 
+JNIEXPORT jintArray JNICALL Java_com_pelorin_main_PelorinRenderer_nativeGetGLContextAttrs(JNIEnv* env, jclass) {
+    const engine::GLContextAttrs attrs = AppStart::requestedGLContextAttrs();
+    const jint values[] = {attrs.redBits,   attrs.greenBits, attrs.blueBits,
+                           attrs.alphaBits, attrs.depthBits, attrs.stencilBits};
+    const jsize count = static_cast<jsize>(sizeof(values) / sizeof(values[0]));
+    jintArray array = env->NewIntArray(count);
+    if (array) {
+        env->SetIntArrayRegion(array, 0, count, values);
+    }
+    return array;
+}
+
+JNIEXPORT void JNICALL Java_com_pelorin_main_PelorinRenderer_nativeResize(JNIEnv*, jclass, jint width, jint height) {
+    engine::AppRunner::resize(width, height);
+}
+
 JNIEXPORT void JNICALL Java_com_pelorin_main_PelorinRenderer_nativeRender(JNIEnv*, jclass) {
     engine::AppRunner::stepFrame();
 }

@@ -1,24 +1,10 @@
 #pragma once
 
+#include "engine/render/GLContextAttrs.h"
+
 #include <memory>
 
 namespace engine {
-
-/// What the application asks of the GL surface the host creates: bits per colour channel and of the depth and
-/// stencil buffers. The defaults are the lean surface a host makes when nothing is asked for.
-struct GLContextAttrs {
-    int redBits = 5;
-    int greenBits = 6;
-    int blueBits = 5;
-    int alphaBits = 0;
-    int depthBits = 16;
-    int stencilBits = 0;
-
-    bool operator==(const GLContextAttrs& other) const {
-        return redBits == other.redBits && greenBits == other.greenBits && blueBits == other.blueBits &&
-               alphaBits == other.alphaBits && depthBits == other.depthBits && stencilBits == other.stencilBits;
-    }
-};
 
 /// The application the engine drives: created by the native-library init hook and installed here, then launched
 /// once the surface exists and told each time the host pauses or resumes (see AppRunner).

@@ -6,6 +6,8 @@
 #include <EGL/eglext.h>
 #include <GLES2/gl2ext.h>
 
+#include <initializer_list>
+
 namespace engine {
 namespace {
 
@@ -30,12 +32,12 @@ EGLDisplay openDisplay() {
 
 } // namespace
 
-std::unique_ptr<HeadlessGLContext> HeadlessGLContext::create(int width, int height) {
+std::unique_ptr<HeadlessGLContext> HeadlessGLContext::create(int width, int height, const GLContextAttrs& attrs) {
     if (width <= 0 || height <= 0) {
         logWarning("[render] headless context needs a positive frame size, got %dx%d", width, height);
         return nullptr;
     }
-    std::unique_ptr<HeadlessGLContext> context(new HeadlessGLContext(width, height));
+    std::unique_ptr<HeadlessGLContext> context(new HeadlessGLContext(width, height, attrs));
     if (!context->init()) {
         return nullptr;
     }
@@ -50,17 +52,17 @@ bool HeadlessGLContext::init() {
     }
     display_ = display;
     const EGLint configAttributes[] = {EGL_RED_SIZE,
-                                       8,
+                                       attrs_.redBits,
                                        EGL_GREEN_SIZE,
-                                       8,
+                                       attrs_.greenBits,
                                        EGL_BLUE_SIZE,
-                                       8,
+                                       attrs_.blueBits,
                                        EGL_ALPHA_SIZE,
-                                       8,
+                                       attrs_.alphaBits,
                                        EGL_DEPTH_SIZE,
-                                       24,
+                                       attrs_.depthBits,
                                        EGL_STENCIL_SIZE,
-                                       8,
+                                       attrs_.stencilBits,
                                        EGL_RENDERABLE_TYPE,
                                        EGL_OPENGL_ES2_BIT,
                                        EGL_SURFACE_TYPE,
@@ -69,7 +71,8 @@ bool HeadlessGLContext::init() {
     EGLConfig config = nullptr;
     EGLint count = 0;
     if (!eglChooseConfig(display, configAttributes, &config, 1, &count) || count == 0) {
-        logWarning("[render] no EGL config with RGBA8, depth 24, stencil 8 for GLES2");
+        logWarning("[render] no EGL config for GLES2 with RGBA %d/%d/%d/%d, depth %d, stencil %d", attrs_.redBits,
+                   attrs_.greenBits, attrs_.blueBits, attrs_.alphaBits, attrs_.depthBits, attrs_.stencilBits);
         return false;
     }
     eglBindAPI(EGL_OPENGL_ES_API);
@@ -117,30 +120,40 @@ bool HeadlessGLContext::makeCurrent() {
     return true;
 }
 
+GLenum HeadlessGLContext::colorFormat() const {
+    const bool wide = attrs_.redBits > 5 || attrs_.greenBits > 6 || attrs_.blueBits > 5 || attrs_.alphaBits > 4;
+    if (wide && hasGLExtension("GL_OES_rgb8_rgba8")) {
+        return GL_RGBA8_OES;
+    }
+    return attrs_.alphaBits > 0 || wide ? GL_RGBA4 : GL_RGB565;
+}
+
+void HeadlessGLContext::attachRenderbuffer(GLuint& name, GLenum format, std::initializer_list<GLenum> attachments) {
+    glGenRenderbuffers(1, &name);
+    glBindRenderbuffer(GL_RENDERBUFFER, name);
+    glRenderbufferStorage(GL_RENDERBUFFER, format, width_, height_);
+    for (GLenum attachment : attachments) {
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, attachment, GL_RENDERBUFFER, name);
+    }
+}
+
 bool HeadlessGLContext::createFramebuffer() {
-    bool rgba8 = hasGLExtension("GL_OES_rgb8_rgba8");
-    bool packed = hasGLExtension("GL_OES_packed_depth_stencil");
-    bool depth24 = hasGLExtension("GL_OES_depth24");
+    // The framebuffer object is the frame, so it, not the 1x1 pbuffer, carries the requested sizes.
+    const bool depth24 = attrs_.depthBits > 16 && hasGLExtension("GL_OES_depth24");
+    const bool stencil = attrs_.stencilBits > 0;
     glGenFramebuffers(1, &framebuffer_);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-    glGenRenderbuffers(1, &colorBuffer_);
-    glBindRenderbuffer(GL_RENDERBUFFER, colorBuffer_);
-    glRenderbufferStorage(GL_RENDERBUFFER, rgba8 ? GL_RGBA8_OES : GL_RGBA4, width_, height_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorBuffer_);
-    glGenRenderbuffers(1, &depthStencilBuffer_);
-    glBindRenderbuffer(GL_RENDERBUFFER, depthStencilBuffer_);
-    if (packed) {
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, width_, height_);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthStencilBuffer_);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencilBuffer_);
+    attachRenderbuffer(colorBuffer_, colorFormat(), {GL_COLOR_ATTACHMENT0});
+    if (stencil && attrs_.depthBits > 0 && hasGLExtension("GL_OES_packed_depth_stencil")) {
+        attachRenderbuffer(depthBuffer_, GL_DEPTH24_STENCIL8_OES, {GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT});
     } else {
-        glRenderbufferStorage(GL_RENDERBUFFER, depth24 ? GL_DEPTH_COMPONENT24_OES : GL_DEPTH_COMPONENT16, width_,
-                              height_);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthStencilBuffer_);
-        glGenRenderbuffers(1, &stencilBuffer_);
-        glBindRenderbuffer(GL_RENDERBUFFER, stencilBuffer_);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, width_, height_);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, stencilBuffer_);
+        if (attrs_.depthBits > 0) {
+            attachRenderbuffer(depthBuffer_, depth24 ? GL_DEPTH_COMPONENT24_OES : GL_DEPTH_COMPONENT16,
+                               {GL_DEPTH_ATTACHMENT});
+        }
+        if (stencil) {
+            attachRenderbuffer(stencilBuffer_, GL_STENCIL_INDEX8, {GL_STENCIL_ATTACHMENT});
+        }
     }
     GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     if (status != GL_FRAMEBUFFER_COMPLETE) {
@@ -155,12 +168,13 @@ bool HeadlessGLContext::createFramebuffer() {
 void HeadlessGLContext::destroyFramebuffer() {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDeleteFramebuffers(1, &framebuffer_);
-    glDeleteRenderbuffers(1, &colorBuffer_);
-    glDeleteRenderbuffers(1, &depthStencilBuffer_);
-    if (stencilBuffer_ != 0) {
-        glDeleteRenderbuffers(1, &stencilBuffer_);
+    for (GLuint* buffer : {&colorBuffer_, &depthBuffer_, &stencilBuffer_}) {
+        if (*buffer != 0) {
+            glDeleteRenderbuffers(1, buffer);
+            *buffer = 0;
+        }
     }
-    framebuffer_ = colorBuffer_ = depthStencilBuffer_ = stencilBuffer_ = 0;
+    framebuffer_ = 0;
 }
 
 bool HeadlessGLContext::resize(int width, int height) {

@@ -521,7 +521,16 @@ void Renderer::resetGLState() {
 void Renderer::bindScreen() {
     GLContext* context = GLContext::getCurrent();
     glBindFramebuffer(GL_FRAMEBUFFER, context->getScreenFramebuffer());
-    glViewport(0, 0, context->getWidth(), context->getHeight());
+    if (viewport_.size.width <= 0.0f || viewport_.size.height <= 0.0f) {
+        glViewport(0, 0, context->getWidth(), context->getHeight());
+        return;
+    }
+    // Rounding each edge, not the size, keeps both bars of a centred letterbox within one pixel of each other.
+    const long left = std::lround(viewport_.origin.x), bottom = std::lround(viewport_.origin.y);
+    const long right = std::lround(viewport_.origin.x + viewport_.size.width);
+    const long top = std::lround(viewport_.origin.y + viewport_.size.height);
+    glViewport(static_cast<GLint>(left), static_cast<GLint>(bottom), static_cast<GLsizei>(right - left),
+               static_cast<GLsizei>(top - bottom));
 }
 
 void Renderer::execute() {

@@ -3,6 +3,7 @@
 #include "engine/base/Ref.h"
 #include "engine/base/RefPtr.h"
 #include "engine/math/Color.h"
+#include "engine/math/Geometry.h"
 #include "engine/math/Mat4.h"
 #include "engine/render/BlendFunc.h"
 #include "engine/render/GLProgramState.h"
@@ -66,6 +67,12 @@ public:
 
     void setClearColor(const Color4F& color) { clearColor_ = color; }
     const Color4F& getClearColor() const { return clearColor_; }
+    /// Where the screen's drawing lands: framebuffer pixels, origin bottom-left, as GLView::getViewPortRect gives
+    /// it (the design area letterboxed or cropped by the resolution policy). The clear still covers the whole
+    /// frame, so letterbox bars show the clear colour. An empty rectangle (the default) draws to the whole frame.
+    /// Applied whenever the screen is bound: each frame's start and each render target's end.
+    void setViewport(const Rect& pixels) { viewport_ = pixels; }
+    const Rect& getViewport() const { return viewport_; }
     const Mat4& getProjection() const { return projection_; }
 
     // --- submitting (during a visit) ----------------------------------------------------------------------------
@@ -217,6 +224,7 @@ private:
 
     Mat4 projection_;
     Color4F clearColor_ = Color4F(0, 0, 0, 1);
+    Rect viewport_;
 
     std::vector<Command> commands_;
     std::vector<RawQuad, UninitialisedAllocator<RawQuad>> quads_; ///< in submission order

@@ -6,15 +6,16 @@
 
 namespace engine {
 
-std::unique_ptr<WindowGLContext> WindowGLContext::create(const std::string& title, int width, int height) {
+std::unique_ptr<WindowGLContext> WindowGLContext::create(const std::string& title, int width, int height,
+                                                         const GLContextAttrs& attrs) {
     std::unique_ptr<WindowGLContext> context(new WindowGLContext(width, height));
-    if (!context->init(title)) {
+    if (!context->init(title, attrs)) {
         return nullptr;
     }
     return context;
 }
 
-bool WindowGLContext::init(const std::string& title) {
+bool WindowGLContext::init(const std::string& title, const GLContextAttrs& attrs) {
     if ((SDL_WasInit(SDL_INIT_VIDEO) & SDL_INIT_VIDEO) == 0) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             logWarning("[render] no video device for a window: %s", SDL_GetError());
@@ -24,12 +25,12 @@ bool WindowGLContext::init(const std::string& title) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, attrs.redBits);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, attrs.greenBits);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, attrs.blueBits);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, attrs.alphaBits);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, attrs.depthBits);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, attrs.stencilBits);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     // The attributes above choose the library (GLES through EGL). One extra load of it keeps SDL from unloading
     // the driver with the last window: the driver leaks a little on every unload, and the next window would load

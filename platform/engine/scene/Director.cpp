@@ -187,6 +187,10 @@ void Director::stepFrame(float dt) {
 
 void Director::drawScene() {
     if (renderer_) {
+        // Taken each frame: scenes may change the design resolution at any time.
+        if (glView_) {
+            renderer_->setViewport(glView_->getViewPortRect());
+        }
         renderer_->beginFrame(getProjection());
     }
     if (runningScene_) {

@@ -1,5 +1,7 @@
 #include "app/AppDelegate.h"
 #include "app/AppStart.h"
+#include "app/DataClond.h"
+#include "app/DataClondFiles.h"
 
 #include "AppStateFixture.h"
 #include "engine/app/AppRunner.h"
@@ -36,6 +38,8 @@ protected:
     }
 
     void TearDown() override {
+        DataClond::destroyDataClond();
+        setDataClondSettings(DataClondSettings());
         resetEngine();
         AppStateFixture::TearDown();
     }
@@ -204,7 +208,8 @@ TEST_F(AppDelegateTest, SecondSurfaceStartLaunchesNothingAgain) {
     ASSERT_TRUE(AppStart::startWithSurface(1024, 768));
     EXPECT_EQ(engine::Application::getInstance(), application);
     EXPECT_EQ(pelStaticData::shareData()->getNowModule(), 7);
-    EXPECT_EQ(engine::Director::getInstance()->getOpenGLView()->getFrameSize(), engine::Size(1280, 720));
+    // The view stays and takes the new surface's size.
+    EXPECT_EQ(engine::Director::getInstance()->getOpenGLView()->getFrameSize(), engine::Size(1024, 768));
     EXPECT_TRUE(host_.calls().empty());
 }
 
@@ -237,6 +242,37 @@ TEST_F(AppDelegateTest, BackgroundThenForegroundLeavesTheSessionInTheForeground)
     state->isForeground = false;
     engine::AppRunner::resume();
     EXPECT_FALSE(state->isForeground);
+}
+
+TEST_F(AppDelegateTest, BackgroundAndForegroundReachTheStatisticsCollectorOnceItExists) {
+    std::filesystem::create_directories(tempPath() + "sd");
+    host_.answer(kApplicationClass, "getSdcardPath", "()Ljava/lang/String;", host::Value(tempPath() + "sd"));
+    DataClondSettings offline;
+    offline.serverBaseUrl.clear(); // no upload leaves the machine
+    setDataClondSettings(offline);
+    ASSERT_TRUE(AppStart::startWithSurface(1280, 720));
+
+    // Before anything records, a pause and a resume leave the collector uncreated.
+    engine::AppRunner::pause();
+    engine::AppRunner::resume();
+    EXPECT_EQ(DataClond::getExistingMgr(), nullptr);
+
+    DataClond* stats = DataClond::shareMgr();
+    stats->startRecode();
+    const int64_t start = stats->getSessionLastAlive();
+    engine::WallClock::advance(10);
+    engine::AppRunner::pause();
+    EXPECT_EQ(stats->getSessionLastAlive(), start + 10) << "the background saves the session as alive until now";
+    engine::WallClock::advance(100);
+    stats->dataClondLoop(30.0f);
+    EXPECT_EQ(stats->getSessionLastAlive(), start + 10) << "no loop step counts while in the background";
+
+    engine::AppRunner::resume();
+    engine::WallClock::advance(30);
+    for (int frame = 0; frame < 61; ++frame) {
+        engine::AppRunner::stepFrame(0.5f);
+    }
+    EXPECT_EQ(stats->getSessionLastAlive(), start + 140) << "the foreground restarts the 30-second loop";
 }
 
 TEST_F(AppDelegateTest, LifecycleAndInputBeforeTheSurfaceAreIgnored) {

@@ -7,16 +7,24 @@ import java.io.IOException;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
+import java.util.Arrays;
 import java.util.Comparator;
 import java.util.List;
 import java.util.stream.Stream;
 
 /**
  * Runs the real libpelorin.so through the engine's native surface, as an Android host's GL thread does: folders,
- * surface start, frames, touches, pause and resume. Returns the number of failed checks; each check prints one line.
+ * context attributes, surface start on an EGL context current on this thread, frames (read back from the surface),
+ * touches, resize, pause and resume. Returns the number of failed checks; each check prints one line. Where EGL
+ * gives no context, the drawing checks are skipped with the reason and the rest runs without drawing.
  */
 public final class EngineDriver {
+    private static final int WIDTH = 1280;
+    private static final int HEIGHT = 720;
+    private static final int OPAQUE_BLACK = 0x000000ff;
+    private static final int MARKER = 0xff00ffff;
     private static int failures;
+    private static boolean drawing;
 
     private EngineDriver() {}
 
@@ -48,7 +56,12 @@ public final class EngineDriver {
         check("UTF-8 folder name crosses Java -> native -> Java unchanged", (writable + "/").equals(inUse),
               "got " + inUse);
 
-        check("the surface starts the engine", PelorinRenderer.nativeInit(1280, 720), "nativeInit answered false");
+        int[] attrs = PelorinRenderer.nativeGetGLContextAttrs();
+        expect("the application asks for 8-bit RGBA, 24-bit depth and 8-bit stencil", List.of("8", "8", "8", "8", "24", "8"),
+               toList(attrs));
+        makeHostSurface(attrs);
+
+        check("the surface starts the engine", PelorinRenderer.nativeInit(WIDTH, HEIGHT), "nativeInit answered false");
         expect("the launch asks the host for its sandbox folder with the host's signature",
                List.of("getSdcardPath()"), HostRecorder.take());
         check("the launch deletes a settings file without a root element, found by its UTF-8 path",
@@ -58,6 +71,7 @@ public final class EngineDriver {
             PelorinRenderer.nativeStepFrame(1.0f / 60.0f);
         }
         PelorinRenderer.nativeRender();
+        expectPixels("the frames clear the host's surface to the first scene's clear colour", WIDTH, HEIGHT);
         PelorinRenderer.nativeTouchesBegin(1, 100.0f, 200.0f);
         PelorinRenderer.nativeTouchesMove(new int[] {1}, new float[] {120.0f}, new float[] {210.0f});
         PelorinRenderer.nativeTouchesEnd(1, 120.0f, 210.0f);
@@ -66,9 +80,14 @@ public final class EngineDriver {
         PelorinRenderer.nativeTouchesCancel(new int[] {2, 3}, new float[] {10.0f}, new float[] {20.0f, 30.0f});
         PelorinRenderer.nativeTouchesMove(null, null, null);
         PelorinRenderer.nativeStepFrame(1.0f / 60.0f);
-        check("a surface made again keeps the running application", PelorinRenderer.nativeInit(1280, 720),
+        check("a surface made again keeps the running application", PelorinRenderer.nativeInit(WIDTH, HEIGHT),
               "nativeInit answered false");
-        expect("frames, touches and a second start call no host operation", List.of(), HostRecorder.take());
+        resizeHostSurface(HEIGHT, WIDTH);
+        PelorinRenderer.nativeResize(0, WIDTH);
+        PelorinRenderer.nativeStepFrame(1.0f / 60.0f);
+        expectPixels("after a resize the frames cover the resized surface", HEIGHT, WIDTH);
+        expect("frames, touches, a resize and a second start call no host operation", List.of(),
+               HostRecorder.take());
 
         reportSoundEvents();
 
@@ -102,6 +121,60 @@ public final class EngineDriver {
         PelorinRenderer.nativeStepFrame(1.0f / 60.0f);
         expect("sound ends and listening results nobody waits for are dropped without a host call", List.of(),
                HostRecorder.take());
+    }
+
+    /** Plays the host: an EGL context with the requested sizes, current here, filled with a marker colour. */
+    private static void makeHostSurface(int[] attrs) {
+        String helper = System.getProperty("pelorin.jvmtest.egl");
+        String reason = "no EGL helper library given (-Dpelorin.jvmtest.egl)";
+        if (helper != null) {
+            System.load(helper);
+            reason = TestEglContext.makeCurrent(attrs, WIDTH, HEIGHT);
+        }
+        drawing = reason == null;
+        if (!drawing) {
+            System.out.println("skip drawing checks: " + reason);
+            return;
+        }
+        int[] sizes = TestEglContext.configSizes();
+        boolean enough = true;
+        for (int i = 0; i < attrs.length; i++) {
+            enough &= sizes[i] >= attrs[i];
+        }
+        check("the host's surface has at least the bits the application asks for", enough,
+              "config " + toList(sizes));
+        TestEglContext.fill(1.0f, 0.0f, 1.0f);
+    }
+
+    private static void resizeHostSurface(int width, int height) {
+        if (drawing) {
+            String reason = TestEglContext.resizeSurface(width, height);
+            check("the host's surface takes the new size", reason == null, reason);
+            TestEglContext.fill(1.0f, 0.0f, 1.0f);
+        }
+        PelorinRenderer.nativeResize(width, height);
+    }
+
+    /** The middle and the corners of a width x height surface show the clear colour, not the marker. */
+    private static void expectPixels(String name, int width, int height) {
+        if (!drawing) {
+            System.out.println("skip " + name);
+            return;
+        }
+        int[][] points = {{width / 2, height / 2}, {0, 0}, {width - 1, 0}, {0, height - 1}, {width - 1, height - 1}};
+        StringBuilder wrong = new StringBuilder();
+        for (int[] point : points) {
+            int pixel = TestEglContext.readPixel(point[0], point[1]);
+            if (pixel != OPAQUE_BLACK) {
+                wrong.append(String.format(" (%d, %d) is %08x%s", point[0], point[1], pixel,
+                                           pixel == MARKER ? " (never drawn)" : ""));
+            }
+        }
+        check(name, wrong.length() == 0, wrong.toString());
+    }
+
+    private static List<String> toList(int[] values) {
+        return values == null ? List.of() : Arrays.stream(values).mapToObj(String::valueOf).toList();
     }
 
     private static void expect(String name, List<String> expected, List<String> actual) {

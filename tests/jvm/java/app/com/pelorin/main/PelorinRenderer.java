@@ -7,7 +7,12 @@ public final class PelorinRenderer {
     /** Sets the package root and the writable folder (null keeps one); answers the writable folder in use. */
     public static native String nativeSetFolders(String resourceRoot, String writablePath);
 
+    /** What the library asks of the surface: red, green, blue, alpha, depth and stencil bits. */
+    public static native int[] nativeGetGLContextAttrs();
+
     public static native boolean nativeInit(int width, int height);
+
+    public static native void nativeResize(int width, int height);
 
     public static native void nativeRender();
 
