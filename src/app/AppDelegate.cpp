@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include "app/DataClond.h"
 #include "app/TextHelpers.h"
 #include "app/Utils.h"
 #include "app/pelStaticData.h"
@@ -118,9 +119,16 @@ bool AppDelegate::applicationDidFinishLaunching() {
 void AppDelegate::applicationDidEnterBackground() {
     pelStaticData::shareData()->isForeground = false;
     pauseSounds();
+    // The session was alive until now; the collector is left uncreated when nothing has recorded yet.
+    if (DataClond* stats = DataClond::getExistingMgr()) {
+        stats->enterBackGround();
+    }
 }
 
 void AppDelegate::applicationWillEnterForeground() {
     pelStaticData::shareData()->isForeground = true;
     resumeSounds();
+    if (DataClond* stats = DataClond::getExistingMgr()) {
+        stats->enterForeground();
+    }
 }

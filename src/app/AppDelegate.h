@@ -18,8 +18,10 @@ public:
     /// The launch: view, directory cache, interface type 4, 60 frames per second, settings-store check, display
     /// profile, session state, preferences, first scene. Never fails.
     bool applicationDidFinishLaunching() override;
-    /// Marks the session as in the background and pauses the sounds.
+    /// Marks the session as in the background, pauses the sounds, then lets the statistics collector (when it
+    /// exists) save the session and stop its loop.
     void applicationDidEnterBackground() override;
-    /// Marks the session as in the foreground and resumes the sounds.
+    /// Marks the session as in the foreground, resumes the sounds, then restarts the statistics collector's loop
+    /// (when it exists).
     void applicationWillEnterForeground() override;
 };

@@ -16,9 +16,9 @@
 
 #include <algorithm>
 
-namespace {
+DataClond* DataClond::sharedInstance = nullptr;
 
-DataClond* sharedInstance = nullptr;
+namespace {
 
 const char* const kLoopKey = "dataClondLoop";
 const char* const kKeepKey = "KeepDataDeal";
@@ -438,6 +438,10 @@ void DataClond::uploadData(const std::string& data, const std::string& url, int3
     entry.id = id;
     entry.cnt = cnt;
     if (keep) {
+        const std::string origin = requestOrigin(url);
+        if (!origin.empty()) {
+            keptOrigins.insert(origin);
+        }
         addKeepInfo(entry);
     }
     sendRequest(entry, keep);
@@ -520,6 +524,8 @@ std::vector<DataCloudNormalInfo>& DataClond::keepListOf(const std::string& key) 
         if (!readKeepList(bytes, list)) {
             engine::logWarning("[stats] unreadable keep file %s removed", keepFilePath(key).c_str());
             removeFile(keepFilePath(key));
+        } else {
+            dropRefusedEntries(keepFilePath(key), list);
         }
     }
     return list;
@@ -532,9 +538,52 @@ void DataClond::writeKeepFile(const std::string& key) {
         removeFile(keepFilePath(key));
         return;
     }
-    std::string bytes = writeKeepList(found->second);
+    saveKeepList(keepFilePath(key), found->second);
+}
+
+void DataClond::saveKeepList(const std::string& path, const std::vector<DataCloudNormalInfo>& entries) const {
+    if (entries.empty()) {
+        removeFile(path);
+        return;
+    }
+    std::string bytes = writeKeepList(entries);
     scrambleWithKeyA(bytes);
-    writeFile(keepFilePath(key), bytes);
+    writeFile(path, bytes);
+}
+
+bool DataClond::mayResendTo(const std::string& url) const {
+    const std::string origin = requestOrigin(url);
+    if (origin.empty()) {
+        return false;
+    }
+    const DataClondSettings settings = getDataClondSettings();
+    if (origin == requestOrigin(settings.serverBaseUrl) || keptOrigins.count(origin) > 0) {
+        return true;
+    }
+    return std::any_of(settings.resendOrigins.begin(), settings.resendOrigins.end(),
+                       [&](const std::string& allowed) { return requestOrigin(allowed) == origin; });
+}
+
+// The keep folder is on shared storage, where another app can plant a file: re-sending it as it stands would post
+// this device's identity to whatever server the file names.
+void DataClond::dropRefusedEntries(const std::string& path, std::vector<DataCloudNormalInfo>& entries) const {
+    const size_t before = entries.size();
+    entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                 [&](const DataCloudNormalInfo& entry) {
+                                     if (mayResendTo(entry.url)) {
+                                         return false;
+                                     }
+                                     const std::string origin = requestOrigin(entry.url);
+                                     engine::logWarning("[stats] kept request %d in %s dropped unsent: %s is not an "
+                                                        "origin this app sends to",
+                                                        entry.id, path.c_str(),
+                                                        origin.empty() ? "a URL with no http origin" : origin.c_str());
+                                     return true;
+                                 }),
+                  entries.end());
+    if (entries.size() != before) {
+        saveKeepList(path, entries);
+    }
 }
 
 void DataClond::addKeepInfo(const DataCloudNormalInfo& entry) {
@@ -590,7 +639,10 @@ void DataClond::KeepDataDeal(float) {
                 for (DataCloudNormalInfo& entry : entries) {
                     entry.key = key; // the whole file is one key's list
                 }
-                keepMap[key] = std::move(entries);
+                dropRefusedEntries(path, entries);
+                if (!entries.empty()) {
+                    keepMap[key] = std::move(entries);
+                }
             }
         }
     }

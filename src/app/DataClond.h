@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,9 @@ public:
     static constexpr int64_t kOrphanEventLength = 10;
 
     static DataClond* shareMgr();
+    /// The collector when it has been created, else null; never creates it (for callers that only forward to a
+    /// running collector, such as the app's background and foreground reactions).
+    static DataClond* getExistingMgr() { return sharedInstance; }
     static void destroyDataClond();
     static void setFileChangeObserver(FileChangeObserver observer);
 
@@ -105,6 +109,10 @@ public:
     /// Posts [value, text] to the bubble endpoint (id 1, not kept).
     void startUploadPopPaoPao(int32_t value, const std::string& text);
     bool isRequestInFlight() const { return requestInFlight; }
+    /// Whether a kept request read back from the keep folder may go to `url`: its origin is the statistics
+    /// server's, one of the settings' `resendOrigins`, or that of a request kept during this run. Kept entries
+    /// naming any other origin are dropped unsent, with a log line, when their file is read.
+    bool mayResendTo(const std::string& url) const;
     /// Kept entries per key, oldest first.
     const std::map<std::string, std::vector<DataCloudNormalInfo>>& getKeepMap() const { return keepMap; }
 
@@ -114,6 +122,8 @@ public:
 private:
     DataClond();
     ~DataClond() override;
+
+    static DataClond* sharedInstance;
 
     std::string tempFilePath() const { return clondPath + "temp/temp"; }
     std::string listFilePath() const { return clondPath + "temp/list"; }
@@ -144,6 +154,11 @@ private:
     /// The key's list from memory, else from its file (an unreadable file is deleted).
     std::vector<DataCloudNormalInfo>& keepListOf(const std::string& key);
     void writeKeepFile(const std::string& key);
+    /// Writes `entries` to the keep file at `path`; removes the file when there are none.
+    void saveKeepList(const std::string& path, const std::vector<DataCloudNormalInfo>& entries) const;
+    /// Drops (with a log line) the entries read from `path` that may not be re-sent, and rewrites the file when
+    /// some went, so they never come back.
+    void dropRefusedEntries(const std::string& path, std::vector<DataCloudNormalInfo>& entries) const;
     void KeepDataDeal(float dt);
 
     // Identity, read once.
@@ -171,6 +186,8 @@ private:
 
     std::map<std::string, std::vector<DataCloudNormalInfo>> keepMap;
     std::vector<std::string> keepFilesToLoad;
+    /// Origins of the requests callers asked to keep during this run.
+    std::set<std::string> keptOrigins;
     std::map<const void*, ReceiveDataCallBack> receiveCallbacks;
     bool requestInFlight = false;
     /// Completions that arrive after destroyDataClond are dropped.

@@ -6,6 +6,8 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <algorithm>
+#include <cctype>
 #include <mutex>
 
 namespace {
@@ -20,6 +22,12 @@ struct SharedSettings {
 SharedSettings& shared() {
     static SharedSettings instance;
     return instance;
+}
+
+std::string lowered(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
 }
 
 void xorWithKey(std::string& bytes, const std::string& key, bool keepLineFeeds) {
@@ -403,4 +411,46 @@ bool readRequestTag(const std::string& tag, DataCloudNormalInfo& entry, bool& ke
 bool isSafeKeepKey(const std::string& key) {
     return !key.empty() && key != "." && key != ".." && key.find('/') == std::string::npos &&
            key.find('\\') == std::string::npos && key.find('\0') == std::string::npos;
+}
+
+std::string requestOrigin(const std::string& url) {
+    const size_t schemeEnd = url.find("://");
+    if (schemeEnd == std::string::npos ||
+        std::any_of(url.begin(), url.end(), [](char c) { return static_cast<unsigned char>(c) <= ' ' || c == '\\'; })) {
+        return std::string();
+    }
+    const std::string scheme = lowered(url.substr(0, schemeEnd));
+    if (scheme != "http" && scheme != "https") {
+        return std::string();
+    }
+    const size_t start = schemeEnd + 3;
+    const std::string authority = lowered(url.substr(start, url.find_first_of("/?#", start) - start));
+    if (authority.empty() || authority.find('@') != std::string::npos) {
+        return std::string();
+    }
+    // A bracketed IPv6 literal holds colons of its own; the port follows the bracket.
+    const bool ipv6 = authority[0] == '[';
+    const size_t hostEnd = ipv6 ? authority.find(']') : authority.find(':');
+    if (ipv6 && hostEnd == std::string::npos) {
+        return std::string();
+    }
+    const std::string host = authority.substr(0, ipv6 ? hostEnd + 1 : hostEnd);
+    const std::string hostBody = ipv6 ? host.substr(1, host.size() - 2) : host;
+    const char* const allowed = ipv6 ? "0123456789abcdef:." : "0123456789abcdefghijklmnopqrstuvwxyz.-_";
+    if (hostBody.empty() || hostBody.find_first_not_of(allowed) != std::string::npos) {
+        return std::string();
+    }
+    const std::string rest = host.size() < authority.size() ? authority.substr(host.size()) : std::string();
+    int port = scheme == "https" ? 443 : 80;
+    if (!rest.empty()) {
+        if (rest[0] != ':' || rest.size() < 2 || rest.size() > 6 ||
+            rest.find_first_not_of("0123456789", 1) != std::string::npos) {
+            return std::string();
+        }
+        port = std::stoi(rest.substr(1));
+        if (port < 1 || port > 65535) {
+            return std::string();
+        }
+    }
+    return scheme + "://" + host + ":" + std::to_string(port);
 }

@@ -20,6 +20,11 @@ struct DataClondSettings {
     std::string recordKey = "qeHvaxu";
     /// Key B: upload files and request bodies.
     std::string uploadKey = "Rm4tKq9wZe";
+    /// Origins (URLs or "scheme://host[:port]", compared as `requestOrigin` gives them) that requests read back
+    /// from the keep folder may be re-sent to, besides the statistics server's and those of the requests kept
+    /// during this run. The keep folder lies on shared storage: a kept entry naming any other origin is dropped
+    /// unsent. List here the servers other than the statistics server whose kept requests must survive a restart.
+    std::vector<std::string> resendOrigins;
 };
 
 /// Empty keys are refused with a log line (the previous key stays).
@@ -73,5 +78,9 @@ bool readKeepList(const std::string& plain, std::vector<DataCloudNormalInfo>& ou
 std::string writeRequestTag(const DataCloudNormalInfo& entry, bool keep);
 /// False (entry empty, keep false) when `tag` is not such an object with a text "if".
 bool readRequestTag(const std::string& tag, DataCloudNormalInfo& entry, bool& keep);
+/// "scheme://host:port" of an http or https URL, scheme and host in lower case, the port always written (80 and
+/// 443 by default). Empty for anything else, and for URLs this cannot read the same way as the HTTP client would:
+/// user information ("@"), a backslash, spaces or control characters, a bad port.
+std::string requestOrigin(const std::string& url);
 /// Keep files are named by their key: a key must stay a plain name inside the keep folder.
 bool isSafeKeepKey(const std::string& key);

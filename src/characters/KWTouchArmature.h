@@ -132,6 +132,8 @@ public:
     void dealCustomSoundEvent(const std::string& name);
 
     // --- queries ----------------------------------------------------------------------------------------------
+    /// A copy of `nameNow`, the armature shown.
+    std::string getArmNameNow() const { return nameNow; }
     KWArmatureNode* getArmatureNode() const { return armatureNode_.get(); }
     const engine::Rect& getArmatureRect() const { return armatureRect_; }
     bool isPaused() const { return paused_; }

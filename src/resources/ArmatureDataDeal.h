@@ -92,8 +92,8 @@ public:
     void doChangeFileName(const std::string& from, const std::string& to) const;
     void DealWithGlobalKeyboardEvent(int keyCode) {}
 
-    int getPelAnimVer() const { return pelAnimVer; }
-    void setPelAnimVer(int version) { pelAnimVer = version; }
+    int getPelAnimVer() const { return USE_PEL_ANIM_VER; }
+    void setPelAnimVer(int version) { USE_PEL_ANIM_VER = version; }
 
     const std::string& getSandboxPath() const { return sandboxPath; }
     static const std::string& getSandboxHdPath() { return sandboxHdPath; }
@@ -157,8 +157,15 @@ private:
     float imageNormalScale = 1.0f;
     float nodeSpanX = 0.0f;
     int iphone5Span = 0;
-    int pelAnimVer = 1;
+    /// The mascot animation version (which animation set the catalogue picks).
+    int USE_PEL_ANIM_VER = 1;
     std::string scratchPath;
 
     static std::string sandboxHdPath;
 };
+
+/// Offers the resource lists to content scripts as the global table `ArmatureDataDeal`:
+/// `getPelArmatureFileListLua(folder)` answers `getPelArmatureFileList` (folder) as a sequence of path strings
+/// (empty without the host's listing). Adds a module to every script engine from now on; a second call does
+/// nothing. Engine thread.
+void registerArmatureDataDealScriptBindings();

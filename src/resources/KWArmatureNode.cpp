@@ -47,12 +47,18 @@ const skeleton::ArmatureNode* findNodeOf(const skeleton::Armature* root, const s
 } // namespace
 
 KWArmatureNode* KWArmatureNode::create(skeleton::Armature* armature, const std::string& dragonBonesName) {
+    return createWithWorldClock(armature, nullptr, dragonBonesName);
+}
+
+KWArmatureNode* KWArmatureNode::createWithWorldClock(skeleton::Armature* armature, skeleton::Armature* clock,
+                                                     const std::string& dragonBonesName) {
     if (!armature) {
         engine::logWarning("[skeleton] armature node without an armature refused");
         return nullptr;
     }
     auto* node = new KWArmatureNode();
-    node->initWithArmature(armature, false);
+    // An armature that is its own clock would never move; it advances itself instead.
+    node->initWithArmature(armature, clock != nullptr && clock != armature);
     node->animation_ = KWAnimation(armature);
     node->dragonBonesName_ = dragonBonesName;
     node->autorelease();

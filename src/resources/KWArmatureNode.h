@@ -35,6 +35,15 @@ public:
     /// The node showing `armature` (retained), built from skeleton data `dragonBonesName` (a factory name, the
     /// full path of the data file). Null, with a log line, for a null armature. This is the factory's hook.
     static KWArmatureNode* create(skeleton::Armature* armature, const std::string& dragonBonesName = std::string());
+    /// The node showing `armature` (retained) with `clock` as the armature's clock. The runtime has no separate
+    /// world clock: an armature is advanced by the armature whose slot shows it, so `clock` is that parent
+    /// armature, and the node only draws `armature`, never advancing it on its own frames (as
+    /// `skeleton::ArmatureNode::createForChild`); its movements move on while `clock` advances and a slot of
+    /// `clock` shows `armature`, and stand still otherwise. `clock` is not retained. With no clock, or `armature`
+    /// as its own clock, the node advances the armature itself (`create`). Null, with a log line, for a null
+    /// armature.
+    static KWArmatureNode* createWithWorldClock(skeleton::Armature* armature, skeleton::Armature* clock,
+                                                const std::string& dragonBonesName = std::string());
     ~KWArmatureNode() override;
 
     const std::string& getDragonBonesName() const { return dragonBonesName_; }

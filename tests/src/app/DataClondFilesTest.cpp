@@ -154,4 +154,36 @@ TEST_F(DataClondFilesTest, KeepKeysStayInsideTheKeepFolder) {
     EXPECT_FALSE(isSafeKeepKey(std::string("a\0b", 3)));
 }
 
+TEST_F(DataClondFilesTest, OriginsAreReadOnlyFromPlainHttpUrls) {
+    const struct {
+        const char* url;
+        const char* origin;
+    } cases[] = {
+        {"https://log.pelorin.com/log/write.v2.php", "https://log.pelorin.com:443"},
+        {"HTTP://Log.Pelorin.COM", "http://log.pelorin.com:80"},
+        {"http://127.0.0.1:8080?x=1", "http://127.0.0.1:8080"},
+        {"https://h:0443#f", "https://h:443"},
+        {"http://[::1]:9000/p", "http://[::1]:9000"},
+        {"http://[::1]/p", "http://[::1]:80"},
+        {"http://log.pelorin.com@evil.example/", ""},
+        {"http://user:pw@log.pelorin.com/", ""},
+        {"http://log.pelorin.com\\@evil.example/", ""},
+        {"http://log.pelorin.com /", ""},
+        {"http://log.pelorin.com:/", ""},
+        {"http://log.pelorin.com:65536/", ""},
+        {"http://log.pelorin.com:0/", ""},
+        {"http://log.pelorin.com:80x/", ""},
+        {"http://[::1/", ""},
+        {"http:///path", ""},
+        {"ftp://log.pelorin.com/", ""},
+        {"file:///etc/passwd", ""},
+        {"log.pelorin.com/log", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(requestOrigin(c.url), c.origin) << c.url;
+    }
+    EXPECT_EQ(requestOrigin(std::string("http://a\0b/", 11)), "");
+}
+
 } // namespace

@@ -1,7 +1,10 @@
 #include "DataClondFixture.h"
 
+#include "support/LogCapture.h"
+
 #include <rapidjson/document.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace statstest {
@@ -202,6 +205,107 @@ TEST_F(DataClondRequestTest, DestroyingTheCollectorDropsAnswersStillOnTheWire) {
     ASSERT_TRUE(waitForHttp());
     EXPECT_TRUE(received_.empty());
     EXPECT_EQ(keepFile("k").size(), 1u); // still kept for the next run
+}
+
+/// A second server that no setting names, standing for the one a planted keep file would send device ids to.
+class DataClondResendOriginTest : public DataClondRequestTest {
+protected:
+    void SetUp() override {
+        DataClondRequestTest::SetUp();
+        ASSERT_TRUE(foreign_.isListening());
+    }
+
+    void plantKeepFile(const std::string& name, const std::vector<std::string>& urls) {
+        std::vector<DataCloudNormalInfo> entries;
+        for (const std::string& url : urls) {
+            DataCloudNormalInfo entry;
+            entry.info = "to " + url;
+            entry.url = url;
+            entry.key = name;
+            entry.id = static_cast<int32_t>(entries.size() + 1);
+            entry.cnt = 5;
+            entries.push_back(entry);
+        }
+        writeBytes(clond() + "keep/" + name, scrambledA(writeKeepList(entries)));
+    }
+
+    /// Runs background ticks until every planted file is loaded and every allowed entry has been accepted.
+    void resendAll() {
+        for (int tick = 0; tick < 6; ++tick) {
+            advance(2);
+            ASSERT_TRUE(waitForHttp());
+        }
+    }
+
+    testing_support::LogCapture log_;
+    testing_support::LoopbackHttpServer foreign_;
+};
+
+TEST_F(DataClondResendOriginTest, KeptEntriesNamingAnotherServerAreDroppedUnsentAndTheOthersStillGo) {
+    const std::string foreignOrigin = requestOrigin(foreign_.baseUrl());
+    const std::string mainHostPort = server_.baseUrl().substr(std::string("http://").size());
+    plantKeepFile("planted", {foreign_.url("/collect"), server_.url("/api/kept"), "file:///etc/passwd",
+                              "http://" + mainHostPort + "@" + foreign_.baseUrl().substr(7) + "/x"});
+    plantKeepFile("bubble", {url_});
+
+    DataClond* stats = DataClond::shareMgr();
+    resendAll();
+
+    EXPECT_EQ(foreign_.requestCount(), 0u);
+    std::vector<std::string> sent;
+    for (const auto& request : server_.requests()) {
+        sent.push_back(body(request)["n"].GetString());
+    }
+    std::sort(sent.begin(), sent.end());
+    EXPECT_EQ(sent, (std::vector<std::string>{"to " + server_.url("/api/kept"), "to " + url_}));
+    EXPECT_TRUE(stats->getKeepMap().empty());
+    EXPECT_FALSE(exists(clond() + "keep/planted"));
+    EXPECT_FALSE(exists(clond() + "keep/bubble"));
+    EXPECT_TRUE(log_.contains("dropped unsent: " + foreignOrigin, engine::LogLevel::Warning)) << log_.text();
+    EXPECT_EQ(log_.count(engine::LogLevel::Warning, "dropped unsent"), 3u) << log_.text();
+}
+
+TEST_F(DataClondResendOriginTest, ADroppedEntryIsGoneFromItsFileEvenWhenTheResendFails) {
+    server_.setMode(Mode::Error);
+    plantKeepFile("mixed", {url_, foreign_.url("/collect")});
+    DataClond::shareMgr();
+    ASSERT_TRUE(waitForHttp());
+    std::vector<DataCloudNormalInfo> kept = keepFile("mixed");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].url, url_);
+    EXPECT_EQ(foreign_.requestCount(), 0u);
+}
+
+TEST_F(DataClondResendOriginTest, TheSettingAndThisRunsKeptRequestsAllowMoreOrigins) {
+    DataClond* stats = DataClond::shareMgr();
+    const std::string foreignUrl = foreign_.url("/collect");
+    EXPECT_TRUE(stats->mayResendTo(server_.url("/any/path?q")));
+    EXPECT_FALSE(stats->mayResendTo(foreignUrl));
+    EXPECT_FALSE(stats->mayResendTo(""));
+
+    DataClondSettings settings = getDataClondSettings();
+    settings.resendOrigins = {"HTTP://" + foreign_.baseUrl().substr(7) + "/"};
+    setDataClondSettings(settings);
+    EXPECT_TRUE(stats->mayResendTo(foreignUrl));
+
+    // A kept file for a listed origin survives a restart and is sent there.
+    restart();
+    plantKeepFile("partner", {foreignUrl});
+    DataClond::shareMgr();
+    resendAll();
+    ASSERT_EQ(foreign_.requestCount(), 1u);
+    EXPECT_EQ(body(foreign_.requests()[0])["n"].GetString(), "to " + foreignUrl);
+
+    // Without the setting, a request a caller keeps during this run makes its origin one this run sends to.
+    restart();
+    useServer(server_.baseUrl());
+    stats = DataClond::shareMgr();
+    EXPECT_FALSE(stats->mayResendTo(foreignUrl));
+    foreign_.setMode(Mode::Error);
+    stats->uploadData("partner data", foreignUrl, 9, true, "partner", 2);
+    ASSERT_TRUE(waitForHttp());
+    EXPECT_TRUE(stats->mayResendTo(foreign_.url("/other")));
+    EXPECT_EQ(keepFile("partner").size(), 1u);
 }
 
 } // namespace

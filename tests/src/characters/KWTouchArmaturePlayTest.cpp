@@ -41,8 +41,11 @@ TEST_F(KWTouchArmaturePlayTest, ChangeArmatureShowsItOnceAndKeepsTheMovementForT
     EXPECT_EQ(character->getArmatureNode(), first);
     EXPECT_EQ(character->getCurrentMovementID(), "PEL6_wave");
 
+    const std::string shown = character->getArmNameNow();
     EXPECT_TRUE(character->changeArmature("PEL6CH", "PEL6CH_flyin"));
     EXPECT_EQ(character->getCurrentMovementID(), "PEL6CH_flyin");
+    EXPECT_EQ(character->getArmNameNow(), "PEL6CH");
+    EXPECT_EQ(shown, "PEL6ZH") << "a copy, not a view of the current name";
     EXPECT_TRUE(character->changeArmature("PET_01", "no such movement"));
     EXPECT_EQ(character->getCurrentMovementID(), "idle") << "the first movement";
 }

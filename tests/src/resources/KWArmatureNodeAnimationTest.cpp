@@ -174,4 +174,36 @@ TEST_F(KWArmatureNodeAnimationTest, ClearDropsTheMovementsOfNestedArmatures) {
     EXPECT_EQ(looping->getArmature()->getAnimation().getLastAnimationState(), nullptr);
 }
 
+TEST_F(KWArmatureNodeAnimationTest, ANodeOnAWorldClockLeavesAdvancingToTheClock) {
+    makeKid();
+    skeleton::Armature* star = badgeStar();
+    ASSERT_NE(star, nullptr);
+    ASSERT_TRUE(star->getAnimation().gotoAndPlay("spin"));
+    const auto starTime = [star] { return star->getAnimation().getLastAnimationState()->getCurrentTime(); };
+
+    // A second node of the badge's star, on the kid as its clock: the star still moves once per frame.
+    engine::RefPtr<KWArmatureNode> clocked(KWArmatureNode::createWithWorldClock(star, arm(), skeletonName_));
+    ASSERT_NE(clocked, nullptr);
+    EXPECT_TRUE(clocked->isAdvancedByParent());
+    EXPECT_EQ(clocked->getDragonBonesName(), skeletonName_);
+    director_->scene()->addChild(clocked.get());
+    const double before = starTime();
+    director_->advance(0.25f);
+    EXPECT_NEAR(starTime(), before + 0.25, 1e-4);
+
+    // Without its clock running the armature stands still.
+    kid_->removeFromParent();
+    director_->advance(0.25f);
+    EXPECT_NEAR(starTime(), before + 0.25, 1e-4);
+
+    // No clock, or the armature itself as clock: the node advances it, as `create` does.
+    skeleton::Armature* alone = factory()->buildArmature("star", skeletonName_);
+    ASSERT_NE(alone, nullptr);
+    for (skeleton::Armature* clock : {static_cast<skeleton::Armature*>(nullptr), alone}) {
+        engine::RefPtr<KWArmatureNode> own(KWArmatureNode::createWithWorldClock(alone, clock));
+        EXPECT_FALSE(own->isAdvancedByParent());
+    }
+    EXPECT_EQ(KWArmatureNode::createWithWorldClock(nullptr, arm()), nullptr);
+}
+
 } // namespace
