@@ -3,17 +3,16 @@
 #include "engine/base/Log.h"
 #include "skeleton/BoneTimeline.h"
 #include "skeleton/EventTimeline.h"
+#include "skeleton/NameIndex.h"
 #include "skeleton/SlotTimeline.h"
+#include "skeleton/XmlPullReader.h"
 #include "skeleton/XmlValues.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <iterator>
-#include <pugixml.hpp>
-#include <unordered_map>
-#include <unordered_set>
+#include <memory>
 
 namespace skeleton {
 
@@ -23,7 +22,7 @@ constexpr float kMaxFrameRate = 1000.0f;
 constexpr int kMaxDisplayIndex = 1 << 20;
 
 struct NamedCurve {
-    const char* name;
+    std::string_view name;
     engine::tween::Curve curve;
 };
 
@@ -46,63 +45,160 @@ constexpr NamedCurve kNamedCurves[] = {
     {"rateInOut", engine::tween::Curve::RateInOut},
 };
 
-/// Parsing state of one file: its name and scale, for every log line and length.
-class Parser {
-public:
-    Parser(const std::string& file, float scale) : file_(file), scale_(scale) {}
+/// Armature children in the order they depend on each other: slots name bones, skins and movements name slots
+/// and bones. Files write them in this order; a file that does not is read once per stage.
+enum Stage { kBones, kSlots, kRest, kOther };
 
-    std::shared_ptr<const SkeletonData> parse(const pugi::xml_node& root);
-
-private:
-    void warn(const Place& place, const char* what) const {
-        engine::logWarning("[skeleton] %s: %s: %s", file_.c_str(), place.str().c_str(), what);
+Stage stageOf(std::string_view element) {
+    if (textIs(element, "bone")) {
+        return kBones;
     }
+    if (textIs(element, "slot")) {
+        return kSlots;
+    }
+    return textIs(element, "skin") || textIs(element, "animation") ? kRest : kOther;
+}
 
-    Transform readTransform(const XmlValues& values, bool scaled) const;
-    bool readArmature(const pugi::xml_node& node, ArmatureData& armature, const Place& place);
-    void readBones(const pugi::xml_node& node, ArmatureData& armature, const Place& place);
-    void readSlots(const pugi::xml_node& node, ArmatureData& armature, const Place& place);
-    void readSkins(const pugi::xml_node& node, ArmatureData& armature, const Place& place);
-    DisplayData readDisplay(const pugi::xml_node& node, const Place& place);
-    bool readAnimation(const pugi::xml_node& node, const ArmatureData& armature, AnimationData& animation,
-                       const Place& place);
-    bool readEvent(const pugi::xml_node& node, int duration, const Place& place, FrameEvent& event);
-    Tween readTween(const XmlValues& values);
-    /// Reads `<key>` children into `track`; `read` fills the key's values.
-    template <typename Read>
-    void readKeys(const pugi::xml_node& node, int duration, KeyTrack& track, const Place& place, Read read,
-                  bool stepped = false);
-
-    const std::string& file_;
-    float scale_;
+/// A bone as read, before its parent is known to be placed.
+struct RawBone {
+    std::string_view name;
+    std::string_view parentName;
+    int parent = -1; ///< index in the raw list; kRoot or kMissing
+    Transform transform;
+    bool inheritRotation = true;
+    bool inheritScale = true;
+    float length = 0.0f;
 };
 
-std::shared_ptr<const SkeletonData> Parser::parse(const pugi::xml_node& root) {
-    auto skeleton = std::make_shared<SkeletonData>();
-    const Place rootPlace{nullptr, "<skeleton>"};
-    const XmlValues values(file_, root, rootPlace);
-    skeleton->name = values.text("name");
-    skeleton->frameRate = values.number("frameRate", 24.0f);
-    if (!(skeleton->frameRate > 0.0f && skeleton->frameRate <= kMaxFrameRate)) {
-        warn(rootPlace, "frameRate must be above 0 and at most 1000; using 24");
-        skeleton->frameRate = 24.0f;
+constexpr int kRoot = -1;
+constexpr int kMissing = -2;
+
+/// The keys of one track as read, so that the track grows once, to its exact size.
+struct KeyScratch {
+    int stride = 0;
+    std::vector<int> frames;
+    std::vector<Tween> tweens;
+    std::vector<float> values;
+
+    void reset(int keyStride) {
+        stride = keyStride;
+        frames.clear();
+        tweens.clear();
+        values.clear();
     }
-    std::unordered_set<std::string> names;
-    for (const pugi::xml_node node : root.children("armature")) {
-        const std::string name = node.attribute("name").as_string();
-        const Place place{nullptr, "armature", name.c_str()};
-        if (name.empty() || !names.insert(name).second) {
-            warn(place, name.empty() ? "armature without a name; left out" : "repeated armature name; left out");
+    void moveTo(KeyTrack& track) const {
+        track.reserve(frames.size());
+        for (size_t i = 0; i < frames.size(); ++i) {
+            track.addKey(frames[i], tweens[i], values.data() + i * static_cast<size_t>(stride));
+        }
+    }
+};
+
+/// Look-up tables and scratch storage of the reader, kept per thread from file to file (and cleared for each
+/// armature), so that reading a file allocates little more than its data.
+struct Scratch {
+    NameIndex armatureNames;
+    NameIndex rawBones;
+    NameIndex bones;
+    NameIndex slots;
+    NameIndex movements;
+    std::vector<RawBone> raw;
+    std::vector<int> placed;
+    std::vector<char> seenBones;
+    std::vector<char> seenSlots;
+    KeyScratch keys;
+    std::vector<std::unique_ptr<const Timeline>> boneTimelines;
+    std::vector<std::unique_ptr<const Timeline>> slotTimelines;
+    std::vector<std::unique_ptr<const Timeline>> boneEvents;
+};
+
+/// Reading state of one file: the reader, the log, the scale of every length and the scratch storage.
+class Parser {
+public:
+    Parser(XmlPullReader& reader, ParseLog& log, float scale, Scratch& scratch)
+        : reader_(reader), log_(log), scale_(scale), s_(scratch) {
+        s_.armatureNames.clear();
+    }
+    /// A malformed file may stop the reader inside a movement: its timelines are not kept for the next file.
+    ~Parser() {
+        s_.boneTimelines.clear();
+        s_.slotTimelines.clear();
+        s_.boneEvents.clear();
+    }
+    Parser(const Parser&) = delete;
+    Parser& operator=(const Parser&) = delete;
+
+    /// Reads the <skeleton> element the reader has just entered, to its end. Null when nothing is usable or the
+    /// document is malformed.
+    std::shared_ptr<const SkeletonData> parse();
+
+private:
+    void skip() { reader_.skipElement(); }
+
+    Transform readTransform(const XmlValues& values, bool scaled) const;
+    bool readArmature(ArmatureData& armature, const Place& place);
+    /// One pass over the armature's children: with `only` == kOther all of them in file order, giving false when
+    /// one comes before a kind it depends on (the pass then stops inside it); else the children of `only` alone.
+    bool readChildren(ArmatureData& armature, const Place& place, Stage only);
+    void readBone(const Place& place);
+    /// Places the bones read, parents first; false (with a log line) when none is usable.
+    bool placeBones(ArmatureData& armature, const Place& place);
+    void readSlot(ArmatureData& armature, const Place& place);
+    void readSkin(ArmatureData& armature, const Place& place);
+    DisplayData readDisplay(const Place& place);
+    void readAnimation(ArmatureData& armature, const Place& place);
+    bool readMovement(const XmlValues& values, const ArmatureData& armature, AnimationData& animation);
+    void readBoneTimeline(int duration, const Place& place);
+    void readSlotTimeline(int duration, const Place& place);
+    bool readEvent(int duration, const Place& place, FrameEvent& event);
+    Tween readTween(const XmlValues& values);
+    /// Reads the `<key>` children of the element just entered into the key scratch; `read` fills each key's values.
+    template <typename Read> void readKeys(int duration, const Place& place, int stride, Read read, bool stepped);
+
+    XmlPullReader& reader_;
+    ParseLog& log_;
+    float scale_;
+    Scratch& s_;
+    bool bonesPlaced_ = false;
+    bool usable_ = true;
+};
+
+std::shared_ptr<const SkeletonData> Parser::parse() {
+    auto skeleton = std::make_shared<SkeletonData>();
+    const Place rootPlace(nullptr, "<skeleton>");
+    {
+        const XmlValues values(reader_, log_, rootPlace);
+        skeleton->name = values.text(Attr::name);
+        skeleton->frameRate = values.number(Attr::frameRate, 24.0f);
+        if (!(skeleton->frameRate > 0.0f && skeleton->frameRate <= kMaxFrameRate)) {
+            log_.warn(rootPlace, "frameRate must be above 0 and at most 1000; using 24");
+            skeleton->frameRate = 24.0f;
+        }
+    }
+    while (reader_.nextChild()) {
+        if (!textIs(reader_.name(), "armature")) {
+            skip();
+            continue;
+        }
+        Place place(nullptr, "armature", std::string_view());
+        place.name = XmlValues(reader_, log_, place).text(Attr::name);
+        if (place.name.empty() || !s_.armatureNames.insert(place.name, 0)) {
+            log_.warn(place,
+                      place.name.empty() ? "armature without a name; left out" : "repeated armature name; left out");
+            skip();
             continue;
         }
         ArmatureData armature;
-        armature.name = name;
-        if (readArmature(node, armature, place)) {
+        armature.name = place.name;
+        if (readArmature(armature, place)) {
             skeleton->armatures.push_back(std::move(armature));
         }
     }
+    if (reader_.failed()) {
+        return nullptr;
+    }
     if (skeleton->armatures.empty()) {
-        warn(rootPlace, "no usable armature; nothing loaded");
+        log_.warn(rootPlace, "no usable armature; nothing loaded");
         return nullptr;
     }
     return skeleton;
@@ -111,225 +207,297 @@ std::shared_ptr<const SkeletonData> Parser::parse(const pugi::xml_node& root) {
 Transform Parser::readTransform(const XmlValues& values, bool scaled) const {
     Transform t;
     const float lengthScale = scaled ? scale_ : 1.0f;
-    t.x = values.number("x", 0.0f) * lengthScale;
-    t.y = values.number("y", 0.0f) * lengthScale;
-    t.rotation = values.number("rotation", 0.0f);
-    t.skew = values.number("skew", 0.0f);
-    t.scaleX = values.number("scaleX", 1.0f);
-    t.scaleY = values.number("scaleY", 1.0f);
+    t.x = values.number(Attr::x, 0.0f) * lengthScale;
+    t.y = values.number(Attr::y, 0.0f) * lengthScale;
+    t.rotation = values.number(Attr::rotation, 0.0f);
+    t.skew = values.number(Attr::skew, 0.0f);
+    t.scaleX = values.number(Attr::scaleX, 1.0f);
+    t.scaleY = values.number(Attr::scaleY, 1.0f);
     return t;
 }
 
-bool Parser::readArmature(const pugi::xml_node& node, ArmatureData& armature, const Place& place) {
-    readBones(node, armature, place);
-    if (armature.bones.empty()) {
-        warn(place, "no usable bone; armature left out");
+bool Parser::readArmature(ArmatureData& armature, const Place& place) {
+    const auto reset = [this] {
+        s_.raw.clear();
+        s_.rawBones.clear();
+        s_.bones.clear();
+        s_.slots.clear();
+        s_.movements.clear();
+        bonesPlaced_ = false;
+        usable_ = true;
+    };
+    reset();
+    const XmlPullReader::Mark start = reader_.mark();
+    const size_t logged = log_.size();
+    if (readChildren(armature, place, kOther)) {
+        return bonesPlaced_ ? usable_ : placeBones(armature, place);
+    }
+    if (reader_.failed()) {
         return false;
     }
-    readSlots(node, armature, place);
-    readSkins(node, armature, place);
-    for (const pugi::xml_node child : node.children("animation")) {
-        const std::string name = child.attribute("name").as_string();
-        const Place animationPlace{&place, "animation", name.c_str()};
-        if (name.empty() || armature.findAnimation(name) >= 0) {
-            warn(animationPlace, name.empty() ? "movement without a name; left out" : "repeated movement; left out");
-            continue;
-        }
-        AnimationData animation;
-        animation.name = name;
-        if (readAnimation(child, armature, animation, animationPlace)) {
-            armature.animations.push_back(std::move(animation));
+    // A child came before one it needs: forget this pass and its log lines, and read one stage at a time.
+    log_.truncate(logged);
+    ArmatureData again;
+    again.name = std::move(armature.name);
+    armature = std::move(again);
+    reset();
+    for (const Stage stage : {kBones, kSlots, kRest}) {
+        reader_.rewind(start);
+        readChildren(armature, place, stage);
+        if (reader_.failed() || (stage == kBones && !placeBones(armature, place))) {
+            return false;
         }
     }
     return true;
 }
 
-void Parser::readBones(const pugi::xml_node& node, ArmatureData& armature, const Place& place) {
-    struct Raw {
-        BoneData data;
-        std::string parent;
-    };
-    std::vector<Raw> raw;
-    std::unordered_map<std::string, size_t> byName;
-    for (const pugi::xml_node child : node.children("bone")) {
-        Raw bone;
-        bone.data.name = child.attribute("name").as_string();
-        const Place bonePlace{&place, "bone", bone.data.name.c_str()};
-        if (bone.data.name.empty() || byName.count(bone.data.name)) {
-            warn(bonePlace, bone.data.name.empty() ? "bone without a name; left out" : "repeated bone; left out");
+bool Parser::readChildren(ArmatureData& armature, const Place& place, Stage only) {
+    Stage stage = kBones;
+    while (reader_.nextChild()) {
+        const Stage kind = stageOf(reader_.name());
+        if (kind == kOther || (only != kOther && kind != only)) {
+            skip();
             continue;
         }
-        const XmlValues values(file_, child, bonePlace);
-        bone.parent = values.text("parent");
-        bone.data.transform = readTransform(values, true);
-        bone.data.inheritRotation = values.flag("inheritRotation", true);
-        bone.data.inheritScale = values.flag("inheritScale", true);
-        bone.data.length = values.number("length", 0.0f) * scale_;
-        byName.emplace(bone.data.name, raw.size());
-        raw.push_back(std::move(bone));
+        if (only == kOther) {
+            if (kind < stage) {
+                return false;
+            }
+            if (stage == kBones && kind != kBones) {
+                placeBones(armature, place);
+            }
+            stage = kind;
+        }
+        if (!usable_) {
+            skip();
+        } else if (kind == kBones) {
+            readBone(place);
+        } else if (kind == kSlots) {
+            readSlot(armature, place);
+        } else if (textIs(reader_.name(), "skin")) {
+            readSkin(armature, place);
+        } else {
+            readAnimation(armature, place);
+        }
+    }
+    return !reader_.failed();
+}
+
+void Parser::readBone(const Place& place) {
+    Place bonePlace(&place, "bone", std::string_view());
+    const XmlValues values(reader_, log_, bonePlace);
+    bonePlace.name = values.text(Attr::name);
+    skip();
+    if (bonePlace.name.empty() || s_.rawBones.find(bonePlace.name) >= 0) {
+        log_.warn(bonePlace, bonePlace.name.empty() ? "bone without a name; left out" : "repeated bone; left out");
+        return;
+    }
+    RawBone bone;
+    bone.name = bonePlace.name;
+    bone.parentName = values.text(Attr::parent);
+    bone.transform = readTransform(values, true);
+    bone.inheritRotation = values.flag(Attr::inheritRotation, true);
+    bone.inheritScale = values.flag(Attr::inheritScale, true);
+    bone.length = values.number(Attr::length, 0.0f) * scale_;
+    s_.rawBones.insert(bone.name, static_cast<int>(s_.raw.size()));
+    s_.raw.push_back(bone);
+}
+
+bool Parser::placeBones(ArmatureData& armature, const Place& place) {
+    bonesPlaced_ = true;
+    for (RawBone& bone : s_.raw) {
+        const int parent = bone.parentName.empty() ? kRoot : s_.rawBones.find(bone.parentName);
+        bone.parent = bone.parentName.empty() ? kRoot : parent >= 0 ? parent : kMissing;
     }
     // Parents first, whatever the order of the file: keep adding bones whose parent is placed until none moves.
-    std::unordered_map<std::string, int> placed;
-    std::vector<bool> done(raw.size(), false);
+    s_.placed.assign(s_.raw.size(), -1);
+    armature.bones.reserve(s_.raw.size());
     for (bool progress = true; progress;) {
         progress = false;
-        for (size_t i = 0; i < raw.size(); ++i) {
-            if (done[i]) {
+        for (size_t i = 0; i < s_.raw.size(); ++i) {
+            const int parent = s_.raw[i].parent;
+            if (s_.placed[i] >= 0 || parent == kMissing ||
+                (parent >= 0 && s_.placed[static_cast<size_t>(parent)] < 0)) {
                 continue;
             }
-            const auto parent = placed.find(raw[i].parent);
-            if (!raw[i].parent.empty() && parent == placed.end()) {
-                continue;
-            }
-            raw[i].data.parent = raw[i].parent.empty() ? -1 : parent->second;
-            placed.emplace(raw[i].data.name, static_cast<int>(armature.bones.size()));
-            armature.bones.push_back(raw[i].data);
-            done[i] = true;
+            const int index = static_cast<int>(armature.bones.size());
+            BoneData& bone = armature.bones.emplace_back();
+            bone.name = s_.raw[i].name;
+            bone.parent = parent >= 0 ? s_.placed[static_cast<size_t>(parent)] : -1;
+            bone.transform = s_.raw[i].transform;
+            bone.inheritRotation = s_.raw[i].inheritRotation;
+            bone.inheritScale = s_.raw[i].inheritScale;
+            bone.length = s_.raw[i].length;
+            s_.placed[i] = index;
+            s_.bones.insert(s_.raw[i].name, index);
             progress = true;
         }
     }
-    for (size_t i = 0; i < raw.size(); ++i) {
-        if (done[i]) {
+    for (size_t i = 0; i < s_.raw.size(); ++i) {
+        if (s_.placed[i] >= 0) {
             continue;
         }
         // Walk up to tell a missing ancestor from a cycle.
-        std::string missing;
+        std::string_view missing;
         size_t at = i;
-        for (size_t steps = 0; steps <= raw.size(); ++steps) {
-            const auto parent = byName.find(raw[at].parent);
-            if (parent == byName.end()) {
-                missing = raw[at].parent;
+        for (size_t steps = 0; steps <= s_.raw.size(); ++steps) {
+            if (s_.raw[at].parent < 0) {
+                missing = s_.raw[at].parentName;
                 break;
             }
-            at = parent->second;
+            at = static_cast<size_t>(s_.raw[at].parent);
         }
+        const int shown = static_cast<int>(std::min<size_t>(missing.size(), 120));
         char what[256];
         if (missing.empty()) {
             std::snprintf(what, sizeof what, "its parents form a cycle; left out");
-        } else if (missing == raw[i].parent) {
-            std::snprintf(what, sizeof what, "parent '%.120s' is missing; left out", missing.c_str());
+        } else if (missing == s_.raw[i].parentName) {
+            std::snprintf(what, sizeof what, "parent '%.*s' is missing; left out", shown, missing.data());
         } else {
-            std::snprintf(what, sizeof what, "ancestor '%.120s' is missing; left out", missing.c_str());
+            std::snprintf(what, sizeof what, "ancestor '%.*s' is missing; left out", shown, missing.data());
         }
-        warn(Place{&place, "bone", raw[i].data.name.c_str()}, what);
+        log_.warn(Place(&place, "bone", s_.raw[i].name), what);
     }
+    if (armature.bones.empty()) {
+        log_.warn(place, "no usable bone; armature left out");
+        usable_ = false;
+    }
+    return usable_;
 }
 
-void Parser::readSlots(const pugi::xml_node& node, ArmatureData& armature, const Place& place) {
-    for (const pugi::xml_node child : node.children("slot")) {
-        SlotData slot;
-        slot.name = child.attribute("name").as_string();
-        const Place slotPlace{&place, "slot", slot.name.c_str()};
-        if (slot.name.empty() || armature.findSlot(slot.name) >= 0) {
-            warn(slotPlace, slot.name.empty() ? "slot without a name; left out" : "repeated slot; left out");
-            continue;
-        }
-        const XmlValues values(file_, child, slotPlace);
-        slot.bone = armature.findBone(std::string(values.text("bone")));
-        if (slot.bone < 0) {
-            warn(slotPlace, "its bone is unknown; left out");
-            continue;
-        }
-        slot.displayIndex = std::clamp(values.integer("displayIndex", 0), -1, kMaxDisplayIndex);
-        slot.zOrder = values.integer("z", static_cast<int>(armature.slots.size()));
-        const std::string_view blend = values.text("blend");
-        if (blend == "add") {
-            slot.blendMode = BlendMode::Add;
-        } else if (blend == "multiply") {
-            slot.blendMode = BlendMode::Multiply;
-        } else if (blend == "screen") {
-            slot.blendMode = BlendMode::Screen;
-        } else if (!blend.empty() && blend != "normal") {
-            warn(slotPlace, "unknown blend mode; using normal");
-        }
-        if (const pugi::xml_node color = child.child("color")) {
-            const Place colorPlace{&slotPlace, "<color>"};
-            const XmlValues c(file_, color, colorPlace);
-            slot.color = {c.number("alpha", 1),       c.number("red", 1),         c.number("green", 1),
-                          c.number("blue", 1),        c.number("alphaOffset", 0), c.number("redOffset", 0),
-                          c.number("greenOffset", 0), c.number("blueOffset", 0)};
-        }
-        armature.slots.push_back(std::move(slot));
+void Parser::readSlot(ArmatureData& armature, const Place& place) {
+    Place slotPlace(&place, "slot", std::string_view());
+    const XmlValues values(reader_, log_, slotPlace);
+    slotPlace.name = values.text(Attr::name);
+    if (slotPlace.name.empty() || s_.slots.find(slotPlace.name) >= 0) {
+        log_.warn(slotPlace, slotPlace.name.empty() ? "slot without a name; left out" : "repeated slot; left out");
+        skip();
+        return;
     }
+    SlotData slot;
+    slot.name = slotPlace.name;
+    slot.bone = s_.bones.find(values.text(Attr::bone));
+    if (slot.bone < 0) {
+        log_.warn(slotPlace, "its bone is unknown; left out");
+        skip();
+        return;
+    }
+    slot.displayIndex = std::clamp(values.integer(Attr::displayIndex, 0), -1, kMaxDisplayIndex);
+    slot.zOrder = values.integer(Attr::z, static_cast<int>(armature.slots.size()));
+    const std::string_view blend = values.text(Attr::blend);
+    if (textIs(blend, "add")) {
+        slot.blendMode = BlendMode::Add;
+    } else if (textIs(blend, "multiply")) {
+        slot.blendMode = BlendMode::Multiply;
+    } else if (textIs(blend, "screen")) {
+        slot.blendMode = BlendMode::Screen;
+    } else if (!blend.empty() && !textIs(blend, "normal")) {
+        log_.warn(slotPlace, "unknown blend mode; using normal");
+    }
+    bool colored = false;
+    while (reader_.nextChild()) {
+        if (!colored && textIs(reader_.name(), "color")) {
+            colored = true;
+            const Place colorPlace(&slotPlace, "<color>");
+            const XmlValues c(reader_, log_, colorPlace);
+            slot.color = {c.number(Attr::alpha, 1),       c.number(Attr::red, 1),         c.number(Attr::green, 1),
+                          c.number(Attr::blue, 1),        c.number(Attr::alphaOffset, 0), c.number(Attr::redOffset, 0),
+                          c.number(Attr::greenOffset, 0), c.number(Attr::blueOffset, 0)};
+        }
+        skip();
+    }
+    s_.slots.insert(slotPlace.name, static_cast<int>(armature.slots.size()));
+    armature.slots.push_back(std::move(slot));
 }
 
-DisplayData Parser::readDisplay(const pugi::xml_node& node, const Place& place) {
+DisplayData Parser::readDisplay(const Place& place) {
     DisplayData display;
-    const XmlValues values(file_, node, place);
-    const std::string_view type = values.text("type");
-    display.name = values.text("name");
-    if (type.empty() || type == "image") {
+    const XmlValues values(reader_, log_, place);
+    const std::string_view type = values.text(Attr::type);
+    display.name = values.text(Attr::name);
+    if (type.empty() || textIs(type, "image")) {
         display.kind = DisplayKind::Image;
-    } else if (type == "armature") {
+    } else if (textIs(type, "armature")) {
         display.kind = DisplayKind::Armature;
-    } else if (type == "node") {
+    } else if (textIs(type, "node")) {
         display.kind = DisplayKind::Node;
     } else {
-        warn(place, "unknown display type; kept as an empty entry");
+        log_.warn(place, "unknown display type; kept as an empty entry");
         display.kind = DisplayKind::Node;
         display.name.clear();
         return display;
     }
     if (display.kind != DisplayKind::Node && display.name.empty()) {
-        warn(place, "display without a name; kept as an empty entry");
+        log_.warn(place, "display without a name; kept as an empty entry");
         display.kind = DisplayKind::Node;
     }
-    display.pivot = engine::Vec2(values.number("pivotX", 0.0f) * scale_, values.number("pivotY", 0.0f) * scale_);
+    display.pivot =
+        engine::Vec2(values.number(Attr::pivotX, 0.0f) * scale_, values.number(Attr::pivotY, 0.0f) * scale_);
     display.transform = readTransform(values, true);
     display.matrix = display.transform.toMatrix();
     return display;
 }
 
-void Parser::readSkins(const pugi::xml_node& node, ArmatureData& armature, const Place& place) {
-    for (const pugi::xml_node child : node.children("skin")) {
-        SkinData skin;
-        skin.name = child.attribute("name").as_string();
-        const Place skinPlace{&place, "skin", skin.name.c_str()};
-        if (armature.getSkin(skin.name) && !skin.name.empty()) {
-            warn(skinPlace, "repeated skin; left out");
+void Parser::readSkin(ArmatureData& armature, const Place& place) {
+    Place skinPlace(&place, "skin", std::string_view());
+    skinPlace.name = XmlValues(reader_, log_, skinPlace).text(Attr::name);
+    const auto sameName = [&](const SkinData& skin) { return skin.name == skinPlace.name; };
+    if (!skinPlace.name.empty() && std::any_of(armature.skins.begin(), armature.skins.end(), sameName)) {
+        log_.warn(skinPlace, "repeated skin; left out");
+        skip();
+        return;
+    }
+    SkinData skin;
+    skin.name = skinPlace.name;
+    s_.seenSlots.assign(armature.slots.size(), 0);
+    while (reader_.nextChild()) {
+        if (!textIs(reader_.name(), "slot")) {
+            skip();
             continue;
         }
-        for (const pugi::xml_node slotNode : child.children("slot")) {
-            const std::string slotName = slotNode.attribute("name").as_string();
-            const Place slotPlace{&skinPlace, "slot", slotName.c_str()};
-            const int slot = armature.findSlot(slotName);
-            if (slot < 0 || skin.getDisplays(slot)) {
-                warn(slotPlace, slot < 0 ? "unknown slot; left out" : "repeated slot; left out");
-                continue;
-            }
-            SkinData::SlotDisplays entry;
-            entry.slot = slot;
-            int index = 0;
-            for (const pugi::xml_node display : slotNode.children("display")) {
-                entry.displays.push_back(readDisplay(display, Place{&slotPlace, "display", nullptr, index++}));
-            }
-            skin.slots.push_back(std::move(entry));
+        Place slotPlace(&skinPlace, "slot", std::string_view());
+        slotPlace.name = XmlValues(reader_, log_, slotPlace).text(Attr::name);
+        const int slot = s_.slots.find(slotPlace.name);
+        if (slot < 0 || s_.seenSlots[static_cast<size_t>(slot)]) {
+            log_.warn(slotPlace, slot < 0 ? "unknown slot; left out" : "repeated slot; left out");
+            skip();
+            continue;
         }
-        armature.skins.push_back(std::move(skin));
+        s_.seenSlots[static_cast<size_t>(slot)] = 1;
+        SkinData::SlotDisplays& entry = skin.slots.emplace_back();
+        entry.slot = slot;
+        int index = 0;
+        while (reader_.nextChild()) {
+            if (textIs(reader_.name(), "display")) {
+                entry.displays.push_back(readDisplay(Place(&slotPlace, "display", index++)));
+            }
+            skip();
+        }
     }
+    armature.skins.push_back(std::move(skin));
 }
 
 Tween Parser::readTween(const XmlValues& values) {
-    const std::string_view kind = values.text("tween");
-    if (kind.empty() || kind == "linear") {
+    const std::string_view kind = values.text(Attr::tween);
+    if (kind.empty() || textIs(kind, "linear")) {
         return Tween::linear();
     }
-    if (kind == "stepped" || kind == "none") {
+    if (textIs(kind, "stepped") || textIs(kind, "none")) {
         return Tween::stepped();
     }
-    if (kind == "eased") {
-        const float easing = values.number("easing", 0.0f);
+    if (textIs(kind, "eased")) {
+        const float easing = values.number(Attr::easing, 0.0f);
         if (easing < -1.0f || easing > 1.0f) {
-            warn(values.place(), "easing must be within -1..1; clamped");
+            log_.warn(values.place(), "easing must be within -1..1; clamped");
         }
         return Tween::eased(easing);
     }
-    if (kind == "curve") {
+    if (textIs(kind, "curve")) {
         float p[4];
-        const std::string text(values.text("curve"));
+        const std::string text(values.text(Attr::curve));
         if (std::sscanf(text.c_str(), "%f %f %f %f", &p[0], &p[1], &p[2], &p[3]) != 4 || !std::isfinite(p[0]) ||
             !std::isfinite(p[1]) || !std::isfinite(p[2]) || !std::isfinite(p[3])) {
-            warn(values.place(), "curve needs four numbers \"x1 y1 x2 y2\"; using linear");
+            log_.warn(values.place(), "curve needs four numbers \"x1 y1 x2 y2\"; using linear");
             return Tween::linear();
         }
         return Tween::curve(p[0], p[1], p[2], p[3]);
@@ -339,162 +507,260 @@ Tween Parser::readTween(const XmlValues& values) {
             return Tween::named(named.curve);
         }
     }
-    warn(values.place(), "unknown tween; using linear");
+    log_.warn(values.place(), "unknown tween; using linear");
     return Tween::linear();
 }
 
-template <typename Read>
-void Parser::readKeys(const pugi::xml_node& node, int duration, KeyTrack& track, const Place& place, Read read,
-                      bool stepped) {
-    const auto keys = node.children("key");
-    track.reserve(static_cast<size_t>(std::distance(keys.begin(), keys.end())));
+template <typename Read> void Parser::readKeys(int duration, const Place& place, int stride, Read read, bool stepped) {
+    s_.keys.reset(stride);
     int index = 0;
-    for (const pugi::xml_node key : keys) {
-        const Place keyPlace{&place, "key", nullptr, index++};
-        const XmlValues values(file_, key, keyPlace);
-        const int frame = values.integer("frame", -1);
+    while (reader_.nextChild()) {
+        if (!textIs(reader_.name(), "key")) {
+            skip();
+            continue;
+        }
+        const Place keyPlace(&place, "key", index++);
+        const XmlValues values(reader_, log_, keyPlace);
+        skip();
+        const int frame = values.integer(Attr::frame, -1);
         if (frame < 0 || frame > duration) {
-            warn(values.place(), "frame missing or outside the movement; key left out");
+            log_.warn(keyPlace, "frame missing or outside the movement; key left out");
             continue;
         }
         float v[ColorTransform::kChannels] = {};
         read(values, v);
-        if (!track.addKey(frame, stepped ? Tween::stepped() : readTween(values), v)) {
-            warn(values.place(), "frame not after the previous key; key left out");
+        // Read in place (a tween is large); taken back when the key is out of order.
+        s_.keys.tweens.push_back(stepped ? Tween::stepped() : readTween(values));
+        if (!s_.keys.frames.empty() && frame <= s_.keys.frames.back()) {
+            s_.keys.tweens.pop_back();
+            log_.warn(keyPlace, "frame not after the previous key; key left out");
+            continue;
         }
+        s_.keys.frames.push_back(frame);
+        s_.keys.values.insert(s_.keys.values.end(), v, v + stride);
     }
 }
 
-bool Parser::readEvent(const pugi::xml_node& node, int duration, const Place& place, FrameEvent& event) {
-    const XmlValues values(file_, node, place);
-    event.frame = values.integer("frame", -1);
-    event.name = values.text("name");
-    event.sound = values.text("sound");
-    event.action = values.text("action");
+bool Parser::readEvent(int duration, const Place& place, FrameEvent& event) {
+    const XmlValues values(reader_, log_, place);
+    skip();
+    event.frame = values.integer(Attr::frame, -1);
+    event.name = values.text(Attr::name);
+    event.sound = values.text(Attr::sound);
+    event.action = values.text(Attr::action);
     if (event.frame < 0 || event.frame > duration) {
-        warn(place, "frame missing or outside the movement; event left out");
+        log_.warn(place, "frame missing or outside the movement; event left out");
         return false;
     }
     if (event.name.empty() && event.sound.empty()) {
-        warn(place, "event with neither name nor sound; left out");
+        log_.warn(place, "event with neither name nor sound; left out");
         return false;
     }
     return true;
 }
 
-bool Parser::readAnimation(const pugi::xml_node& node, const ArmatureData& armature, AnimationData& animation,
-                           const Place& place) {
-    const XmlValues values(file_, node, place);
-    animation.duration = values.integer("duration", -1);
+void Parser::readAnimation(ArmatureData& armature, const Place& place) {
+    Place animationPlace(&place, "animation", std::string_view());
+    const XmlValues values(reader_, log_, animationPlace);
+    animationPlace.name = values.text(Attr::name);
+    if (animationPlace.name.empty() || s_.movements.find(animationPlace.name) >= 0) {
+        log_.warn(animationPlace,
+                  animationPlace.name.empty() ? "movement without a name; left out" : "repeated movement; left out");
+        skip();
+        return;
+    }
+    AnimationData animation;
+    animation.name = animationPlace.name;
+    if (readMovement(values, armature, animation)) {
+        s_.movements.insert(animationPlace.name, static_cast<int>(armature.animations.size()));
+        armature.animations.push_back(std::move(animation));
+    }
+}
+
+bool Parser::readMovement(const XmlValues& values, const ArmatureData& armature, AnimationData& animation) {
+    const Place& place = values.place();
+    animation.duration = values.integer(Attr::duration, -1);
     if (animation.duration < 0 || animation.duration > kMaxAnimationFrames) {
-        warn(place, "duration missing, negative or above 100000 frames; movement left out");
+        log_.warn(place, "duration missing, negative or above 100000 frames; movement left out");
+        skip();
         return false;
     }
-    animation.playTimes = values.integer("playTimes", 1);
+    animation.playTimes = values.integer(Attr::playTimes, 1);
     if (animation.playTimes < 0) {
-        warn(place, "negative playTimes; playing once");
+        log_.warn(place, "negative playTimes; playing once");
         animation.playTimes = 1;
     }
-    animation.fadeInTime = values.number("fadeInTime", 0.0f);
+    animation.fadeInTime = values.number(Attr::fadeInTime, 0.0f);
     if (animation.fadeInTime < 0.0f) {
-        warn(place, "negative fadeInTime; using 0");
+        log_.warn(place, "negative fadeInTime; using 0");
         animation.fadeInTime = 0.0f;
     }
-    animation.scale = values.number("scale", 1.0f);
+    animation.scale = values.number(Attr::scale, 1.0f);
     if (!(animation.scale > 0.0f)) {
-        warn(place, "scale must be above 0; using 1");
+        log_.warn(place, "scale must be above 0; using 1");
         animation.scale = 1.0f;
     }
     const int duration = animation.duration;
-    auto ownEvents = std::make_unique<EventTimeline>();
+    std::unique_ptr<EventTimeline> ownEvents;
     int eventIndex = 0;
-    for (const pugi::xml_node child : node.children("event")) {
-        FrameEvent event;
-        if (readEvent(child, duration, Place{&place, "event", nullptr, eventIndex++}, event)) {
-            ownEvents->addEvent(std::move(event));
+    s_.seenBones.assign(armature.bones.size(), 0);
+    s_.seenSlots.assign(armature.slots.size(), 0);
+    s_.boneTimelines.clear();
+    s_.slotTimelines.clear();
+    s_.boneEvents.clear();
+    while (reader_.nextChild()) {
+        const std::string_view element = reader_.name();
+        if (textIs(element, "bone")) {
+            readBoneTimeline(duration, place);
+        } else if (textIs(element, "slot")) {
+            readSlotTimeline(duration, place);
+        } else if (textIs(element, "event")) {
+            FrameEvent event;
+            if (readEvent(duration, Place(&place, "event", eventIndex++), event)) {
+                if (!ownEvents) {
+                    ownEvents = std::make_unique<EventTimeline>();
+                }
+                ownEvents->addEvent(std::move(event));
+            }
+        } else {
+            skip();
         }
     }
-    if (!ownEvents->getEvents().empty()) {
+    // Bone timelines, then slot timelines; the movement's own events, then each bone's, as the file lists them.
+    animation.poseTimelines.reserve(s_.boneTimelines.size() + s_.slotTimelines.size());
+    for (auto* timelines : {&s_.boneTimelines, &s_.slotTimelines}) {
+        std::move(timelines->begin(), timelines->end(), std::back_inserter(animation.poseTimelines));
+    }
+    animation.eventTimelines.reserve((ownEvents ? 1 : 0) + s_.boneEvents.size());
+    if (ownEvents) {
         animation.eventTimelines.push_back(std::move(ownEvents));
     }
+    std::move(s_.boneEvents.begin(), s_.boneEvents.end(), std::back_inserter(animation.eventTimelines));
+    return true;
+}
 
-    std::vector<bool> bonesSeen(armature.bones.size());
-    for (const pugi::xml_node child : node.children("bone")) {
-        const std::string name = child.attribute("name").as_string();
-        const Place bonePlace{&place, "bone", name.c_str()};
-        const int bone = armature.findBone(name);
-        if (bone < 0 || bonesSeen[static_cast<size_t>(bone)]) {
-            warn(bonePlace, bone < 0 ? "unknown bone; timeline left out" : "repeated bone; timeline left out");
-            continue;
-        }
-        bonesSeen[static_cast<size_t>(bone)] = true;
-        auto timeline = std::make_unique<BoneTimeline>(bone, name);
-        const float lengthScale = scale_;
-        readKeys(child.child("translate"), duration, timeline->translate(), Place{&bonePlace, "<translate>"},
-                 [lengthScale](const XmlValues& v, float* out) {
-                     out[0] = v.number("x", 0.0f) * lengthScale;
-                     out[1] = v.number("y", 0.0f) * lengthScale;
-                 });
-        readKeys(child.child("rotate"), duration, timeline->rotate(), Place{&bonePlace, "<rotate>"},
-                 [](const XmlValues& v, float* out) {
-                     out[0] = v.number("rotation", 0.0f);
-                     out[1] = v.number("skew", 0.0f);
-                 });
-        readKeys(child.child("scale"), duration, timeline->scale(), Place{&bonePlace, "<scale>"},
-                 [](const XmlValues& v, float* out) {
-                     out[0] = v.number("x", 1.0f);
-                     out[1] = v.number("y", 1.0f);
-                 });
-        std::unique_ptr<EventTimeline> events; // most bones have none
-        int index = 0;
-        for (const pugi::xml_node eventNode : child.children("event")) {
+void Parser::readBoneTimeline(int duration, const Place& place) {
+    Place bonePlace(&place, "bone", std::string_view());
+    bonePlace.name = XmlValues(reader_, log_, bonePlace).text(Attr::name);
+    const int bone = s_.bones.find(bonePlace.name);
+    if (bone < 0 || s_.seenBones[static_cast<size_t>(bone)]) {
+        log_.warn(bonePlace, bone < 0 ? "unknown bone; timeline left out" : "repeated bone; timeline left out");
+        skip();
+        return;
+    }
+    s_.seenBones[static_cast<size_t>(bone)] = 1;
+    std::unique_ptr<BoneTimeline> timeline; // made for the first key
+    std::unique_ptr<EventTimeline> events;  // most bones have none
+    const float lengthScale = scale_;
+    const auto translate = [lengthScale](const XmlValues& v, float* out) {
+        out[0] = v.number(Attr::x, 0.0f) * lengthScale;
+        out[1] = v.number(Attr::y, 0.0f) * lengthScale;
+    };
+    const auto rotate = [](const XmlValues& v, float* out) {
+        out[0] = v.number(Attr::rotation, 0.0f);
+        out[1] = v.number(Attr::skew, 0.0f);
+    };
+    const auto scale = [](const XmlValues& v, float* out) {
+        out[0] = v.number(Attr::x, 1.0f);
+        out[1] = v.number(Attr::y, 1.0f);
+    };
+    // Only the first track of each kind counts.
+    bool translated = false;
+    bool rotated = false;
+    bool scaled = false;
+    int eventIndex = 0;
+    while (reader_.nextChild()) {
+        const std::string_view element = reader_.name();
+        KeyTrack& (BoneTimeline::*track)() = nullptr;
+        if (textIs(element, "translate") && !translated) {
+            translated = true;
+            readKeys(duration, Place(&bonePlace, "<translate>"), 2, translate, false);
+            track = &BoneTimeline::translate;
+        } else if (textIs(element, "rotate") && !rotated) {
+            rotated = true;
+            readKeys(duration, Place(&bonePlace, "<rotate>"), 2, rotate, false);
+            track = &BoneTimeline::rotate;
+        } else if (textIs(element, "scale") && !scaled) {
+            scaled = true;
+            readKeys(duration, Place(&bonePlace, "<scale>"), 2, scale, false);
+            track = &BoneTimeline::scale;
+        } else if (textIs(element, "event")) {
             FrameEvent event;
-            if (readEvent(eventNode, duration, Place{&bonePlace, "event", nullptr, index++}, event)) {
+            if (readEvent(duration, Place(&bonePlace, "event", eventIndex++), event)) {
                 if (!events) {
-                    events = std::make_unique<EventTimeline>(name);
+                    events = std::make_unique<EventTimeline>(std::string(bonePlace.name));
                 }
                 events->addEvent(std::move(event));
             }
-        }
-        if (!timeline->translate().empty() || !timeline->rotate().empty() || !timeline->scale().empty()) {
-            animation.poseTimelines.push_back(std::move(timeline));
-        }
-        if (events) {
-            animation.eventTimelines.push_back(std::move(events));
-        }
-    }
-
-    std::vector<bool> slotsSeen(armature.slots.size());
-    for (const pugi::xml_node child : node.children("slot")) {
-        const std::string name = child.attribute("name").as_string();
-        const Place slotPlace{&place, "slot", name.c_str()};
-        const int slot = armature.findSlot(name);
-        if (slot < 0 || slotsSeen[static_cast<size_t>(slot)]) {
-            warn(slotPlace, slot < 0 ? "unknown slot; timeline left out" : "repeated slot; timeline left out");
+            continue;
+        } else {
+            skip();
             continue;
         }
-        slotsSeen[static_cast<size_t>(slot)] = true;
-        auto timeline = std::make_unique<SlotTimeline>(slot, name);
-        readKeys(
-            child.child("display"), duration, timeline->display(), Place{&slotPlace, "<display>"},
-            [](const XmlValues& v, float* out) {
-                // Any index past the list shows nothing; the bound keeps the float exact.
-                out[0] = static_cast<float>(std::clamp(v.integer("index", 0), -1, kMaxDisplayIndex));
-            },
-            true);
-        readKeys(child.child("color"), duration, timeline->color(), Place{&slotPlace, "<color>"},
-                 [](const XmlValues& v, float* out) {
-                     const ColorTransform color{v.number("alpha", 1),       v.number("red", 1),
-                                                v.number("green", 1),       v.number("blue", 1),
-                                                v.number("alphaOffset", 0), v.number("redOffset", 0),
-                                                v.number("greenOffset", 0), v.number("blueOffset", 0)};
-                     color.toArray(out);
-                 });
-        if (!timeline->display().empty() || !timeline->color().empty()) {
-            animation.poseTimelines.push_back(std::move(timeline));
+        if (!s_.keys.frames.empty()) {
+            if (!timeline) {
+                timeline = std::make_unique<BoneTimeline>(bone, std::string(bonePlace.name));
+            }
+            s_.keys.moveTo(((*timeline).*track)());
         }
     }
-    return true;
+    if (timeline) {
+        s_.boneTimelines.push_back(std::move(timeline));
+    }
+    if (events) {
+        s_.boneEvents.push_back(std::move(events));
+    }
+}
+
+void Parser::readSlotTimeline(int duration, const Place& place) {
+    Place slotPlace(&place, "slot", std::string_view());
+    slotPlace.name = XmlValues(reader_, log_, slotPlace).text(Attr::name);
+    const int slot = s_.slots.find(slotPlace.name);
+    if (slot < 0 || s_.seenSlots[static_cast<size_t>(slot)]) {
+        log_.warn(slotPlace, slot < 0 ? "unknown slot; timeline left out" : "repeated slot; timeline left out");
+        skip();
+        return;
+    }
+    s_.seenSlots[static_cast<size_t>(slot)] = 1;
+    std::unique_ptr<SlotTimeline> timeline;
+    const auto display = [](const XmlValues& v, float* out) {
+        // Any index past the list shows nothing; the bound keeps the float exact.
+        out[0] = static_cast<float>(std::clamp(v.integer(Attr::index, 0), -1, kMaxDisplayIndex));
+    };
+    const auto color = [](const XmlValues& v, float* out) {
+        const ColorTransform c{v.number(Attr::alpha, 1),       v.number(Attr::red, 1),
+                               v.number(Attr::green, 1),       v.number(Attr::blue, 1),
+                               v.number(Attr::alphaOffset, 0), v.number(Attr::redOffset, 0),
+                               v.number(Attr::greenOffset, 0), v.number(Attr::blueOffset, 0)};
+        c.toArray(out);
+    };
+    bool displayed = false;
+    bool colored = false;
+    while (reader_.nextChild()) {
+        const std::string_view element = reader_.name();
+        KeyTrack& (SlotTimeline::*track)() = nullptr;
+        if (textIs(element, "display") && !displayed) {
+            displayed = true;
+            readKeys(duration, Place(&slotPlace, "<display>"), 1, display, true);
+            track = &SlotTimeline::display;
+        } else if (textIs(element, "color") && !colored) {
+            colored = true;
+            readKeys(duration, Place(&slotPlace, "<color>"), ColorTransform::kChannels, color, false);
+            track = &SlotTimeline::color;
+        } else {
+            skip();
+            continue;
+        }
+        if (!s_.keys.frames.empty()) {
+            if (!timeline) {
+                timeline = std::make_unique<SlotTimeline>(slot, std::string(slotPlace.name));
+            }
+            s_.keys.moveTo(((*timeline).*track)());
+        }
+    }
+    if (timeline) {
+        s_.slotTimelines.push_back(std::move(timeline));
+    }
 }
 
 } // namespace
@@ -506,19 +772,31 @@ std::shared_ptr<const SkeletonData> parseSkeletonData(const char* data, size_t s
                            static_cast<double>(scale));
         scale = 1.0f;
     }
-    pugi::xml_document document;
-    const pugi::xml_parse_result result = document.load_buffer(data, size);
-    if (!result) {
-        engine::logWarning("[skeleton] %s: not a skeleton: %s at byte %td", fileName.c_str(), result.description(),
-                           result.offset);
+    XmlPullReader reader(data, size);
+    ParseLog log(fileName);
+    std::shared_ptr<const SkeletonData> skeleton;
+    bool found = false;
+    while (reader.nextChild()) {
+        if (!found && textIs(reader.name(), "skeleton")) {
+            found = true;
+            // Not re-entered: no log line is written while it is in use (they wait in `log`).
+            thread_local Scratch scratch;
+            skeleton = Parser(reader, log, scale, scratch).parse();
+        } else {
+            reader.skipElement();
+        }
+    }
+    if (reader.failed()) {
+        engine::logWarning("[skeleton] %s: not a skeleton: %s at line %d", fileName.c_str(), reader.error(),
+                           reader.errorLine());
         return nullptr;
     }
-    const pugi::xml_node root = document.child("skeleton");
-    if (!root) {
+    if (!found) {
         engine::logWarning("[skeleton] %s: not a skeleton: no <skeleton> root", fileName.c_str());
         return nullptr;
     }
-    return Parser(fileName, scale).parse(root);
+    log.flush();
+    return skeleton;
 }
 
 } // namespace skeleton

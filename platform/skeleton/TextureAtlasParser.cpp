@@ -1,97 +1,120 @@
 #include "skeleton/TextureAtlasParser.h"
 
 #include "engine/base/Log.h"
+#include "skeleton/NameIndex.h"
+#include "skeleton/XmlPullReader.h"
 #include "skeleton/XmlValues.h"
 
-#include <cstring>
-#include <pugixml.hpp>
+#include <algorithm>
 
 namespace skeleton {
 
 namespace {
 
-/// Built only for a log line.
-std::string where(const XmlValues& values) {
-    return values.place().str();
-}
-
-bool readRegion(const XmlValues& values, const TextureAtlasData& atlas, TextureRegion& region) {
-    const char* file = values.file().c_str();
-    region.name = values.text("name");
+bool readRegion(const XmlValues& values, const TextureAtlasData& atlas, const NameIndex& names, TextureRegion& region) {
+    ParseLog& log = values.log();
+    const auto place = [&values] { return values.place().str(); }; // built only for a log line
+    region.name = values.text(Attr::name);
     if (region.name.empty()) {
-        engine::logWarning("[skeleton] %s: %s has no name; left out", file, where(values).c_str());
+        log.line("%s has no name; left out", place().c_str());
         return false;
     }
-    if (atlas.regionIndex.count(region.name)) {
-        engine::logWarning("[skeleton] %s: %s repeats a name; left out", file, where(values).c_str());
+    if (names.find(values.text(Attr::name)) >= 0) {
+        log.line("%s repeats a name; left out", place().c_str());
         return false;
     }
-    if (!values.has("x") || !values.has("y") || !values.has("width") || !values.has("height")) {
-        engine::logWarning("[skeleton] %s: %s needs x, y, width and height; left out", file, where(values).c_str());
+    if (!values.has(Attr::x) || !values.has(Attr::y) || !values.has(Attr::width) || !values.has(Attr::height)) {
+        log.line("%s needs x, y, width and height; left out", place().c_str());
         return false;
     }
-    region.x = values.integer("x", -1);
-    region.y = values.integer("y", -1);
-    region.width = values.integer("width", 0);
-    region.height = values.integer("height", 0);
+    region.x = values.integer(Attr::x, -1);
+    region.y = values.integer(Attr::y, -1);
+    region.width = values.integer(Attr::width, 0);
+    region.height = values.integer(Attr::height, 0);
     if (region.x < 0 || region.y < 0 || region.width <= 0 || region.height <= 0) {
-        engine::logWarning("[skeleton] %s: %s has a negative position or an empty size; left out", file,
-                           where(values).c_str());
+        log.line("%s has a negative position or an empty size; left out", place().c_str());
         return false;
     }
     // 64-bit sums: positions near INT_MAX must not wrap past the check.
     if ((atlas.imageWidth > 0 && static_cast<long long>(region.x) + region.width > atlas.imageWidth) ||
         (atlas.imageHeight > 0 && static_cast<long long>(region.y) + region.height > atlas.imageHeight)) {
-        engine::logWarning("[skeleton] %s: %s (%d,%d %dx%d) lies outside the %dx%d image; left out", file,
-                           where(values).c_str(), region.x, region.y, region.width, region.height, atlas.imageWidth,
-                           atlas.imageHeight);
+        log.line("%s (%d,%d %dx%d) lies outside the %dx%d image; left out", place().c_str(), region.x, region.y,
+                 region.width, region.height, atlas.imageWidth, atlas.imageHeight);
         return false;
     }
-    region.rotated = values.flag("rotated", false);
-    region.frameX = values.integer("frameX", 0);
-    region.frameY = values.integer("frameY", 0);
-    region.frameWidth = values.integer("frameWidth", region.rotated ? region.height : region.width);
-    region.frameHeight = values.integer("frameHeight", region.rotated ? region.width : region.height);
+    region.rotated = values.flag(Attr::rotated, false);
+    region.frameX = values.integer(Attr::frameX, 0);
+    region.frameY = values.integer(Attr::frameY, 0);
+    region.frameWidth = values.integer(Attr::frameWidth, region.rotated ? region.height : region.width);
+    region.frameHeight = values.integer(Attr::frameHeight, region.rotated ? region.width : region.height);
     if (region.frameWidth <= 0 || region.frameHeight <= 0) {
-        engine::logWarning("[skeleton] %s: %s has an empty frame size; left out", file, where(values).c_str());
+        log.line("%s has an empty frame size; left out", place().c_str());
         return false;
     }
     return true;
 }
 
-} // namespace
-
-std::shared_ptr<const TextureAtlasData> parseTextureAtlas(const char* data, size_t size, const std::string& fileName) {
-    pugi::xml_document document;
-    const pugi::xml_parse_result result = document.load_buffer(data, size);
-    if (!result) {
-        engine::logWarning("[skeleton] %s: not an atlas: %s at byte %td", fileName.c_str(), result.description(),
-                           result.offset);
-        return nullptr;
-    }
-    const pugi::xml_node root = document.child("TextureAtlas");
-    if (!root) {
-        engine::logWarning("[skeleton] %s: not an atlas: no <TextureAtlas> root", fileName.c_str());
-        return nullptr;
-    }
+/// Reads the <TextureAtlas> element the reader has just entered, to its end.
+std::shared_ptr<TextureAtlasData> readAtlas(XmlPullReader& reader, ParseLog& log) {
     auto atlas = std::make_shared<TextureAtlasData>();
-    const Place rootPlace{nullptr, "<TextureAtlas>"};
-    const XmlValues rootValues(fileName, root, rootPlace);
-    atlas->name = rootValues.text("name");
-    atlas->imagePath = rootValues.text("imagePath");
-    atlas->imageWidth = std::max(0, rootValues.integer("width", 0));
-    atlas->imageHeight = std::max(0, rootValues.integer("height", 0));
-    atlas->format = rootValues.integer("format", 0);
+    const Place rootPlace(nullptr, "<TextureAtlas>");
+    {
+        const XmlValues values(reader, log, rootPlace);
+        atlas->name = values.text(Attr::name);
+        atlas->imagePath = values.text(Attr::imagePath);
+        atlas->imageWidth = std::max(0, values.integer(Attr::width, 0));
+        atlas->imageHeight = std::max(0, values.integer(Attr::height, 0));
+        atlas->format = values.integer(Attr::format, 0);
+    }
+    NameIndex names; // views into the file, so that the map below is filled once, at its final size
     int index = 0;
-    for (const pugi::xml_node node : root.children("SubTexture")) {
-        const Place place{nullptr, "SubTexture", node.attribute("name").as_string(), index++};
-        const XmlValues values(fileName, node, place);
+    while (reader.nextChild()) {
+        if (!textIs(reader.name(), "SubTexture")) {
+            reader.skipElement();
+            continue;
+        }
+        Place place(nullptr, "SubTexture", std::string_view(), index++);
+        const XmlValues values(reader, log, place);
+        place.name = values.text(Attr::name);
+        reader.skipElement();
         TextureRegion region;
-        if (readRegion(values, *atlas, region)) {
-            atlas->regionIndex.emplace(region.name, atlas->regions.size());
+        if (readRegion(values, *atlas, names, region)) {
+            names.insert(place.name, static_cast<int>(atlas->regions.size()));
             atlas->regions.push_back(std::move(region));
         }
     }
+    atlas->regionIndex.reserve(atlas->regions.size());
+    for (size_t i = 0; i < atlas->regions.size(); ++i) {
+        atlas->regionIndex.emplace(atlas->regions[i].name, i);
+    }
+    return atlas;
+}
+
+} // namespace
+
+std::shared_ptr<const TextureAtlasData> parseTextureAtlas(const char* data, size_t size, const std::string& fileName) {
+    XmlPullReader reader(data, size);
+    ParseLog log(fileName);
+    std::shared_ptr<const TextureAtlasData> atlas;
+    bool found = false;
+    while (reader.nextChild()) {
+        if (!found && textIs(reader.name(), "TextureAtlas")) {
+            found = true;
+            atlas = readAtlas(reader, log);
+        } else {
+            reader.skipElement();
+        }
+    }
+    if (reader.failed()) {
+        engine::logWarning("[skeleton] %s: not an atlas: %s at line %d", fileName.c_str(), reader.error(),
+                           reader.errorLine());
+        return nullptr;
+    }
+    if (!found) {
+        engine::logWarning("[skeleton] %s: not an atlas: no <TextureAtlas> root", fileName.c_str());
+        return nullptr;
+    }
+    log.flush();
     return atlas;
 }
 

@@ -1,9 +1,12 @@
 #include "SkeletonTestSupport.h"
 
+#include "skeleton/EventTimeline.h"
 #include "skeleton/TextureAtlasParser.h"
+#include "skeleton/XmlValues.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -263,6 +266,167 @@ TEST(SkeletonParserTest, DocumentedExampleLoadsCleanly) {
     EXPECT_EQ(events.entries,
               (std::vector<std::string>{"start:blink", "start:fly", "animationFrameEvent:T+TP+head_blink",
                                         "complete:blink", "boneFrameEvent:wing:E+flap", "sound:flap.mp3"}));
+}
+
+} // namespace
+
+namespace {
+
+using namespace skeleton;
+using namespace skeleton_test;
+
+/// What a test compares of parsed data: names, links and key counts.
+std::string summary(const SkeletonData* data) {
+    if (!data) {
+        return "null";
+    }
+    std::string out;
+    for (const ArmatureData& a : data->armatures) {
+        out += "armature " + a.name + "\n";
+        for (const BoneData& b : a.bones) {
+            out += " bone " + b.name + " " + std::to_string(b.parent) + " " + std::to_string(b.transform.x) + "\n";
+        }
+        for (const SlotData& s : a.slots) {
+            out += " slot " + s.name + " " + std::to_string(s.bone) + " " + std::to_string(s.zOrder) + "\n";
+        }
+        for (const SkinData& skin : a.skins) {
+            for (const SkinData::SlotDisplays& entry : skin.slots) {
+                out += " skin '" + skin.name + "' " + std::to_string(entry.slot);
+                for (const DisplayData& d : entry.displays) {
+                    out += " " + d.name;
+                }
+                out += "\n";
+            }
+        }
+        for (const AnimationData& m : a.animations) {
+            out += " movement " + m.name + " " + std::to_string(m.poseTimelines.size()) + " " +
+                   std::to_string(m.eventTimelines.size()) + "\n";
+        }
+    }
+    return out;
+}
+
+TEST(SkeletonParserTest, ChildrenInAnyOrderReadAsInDependencyOrderWithEachLineOnce) {
+    const std::string bones = "<bone name='b' parent='root' x='2'/><bone name='root'/><bone name='lost' parent='x'/>";
+    const std::string slots = "<slot name='s' bone='b'/><slot name='t' bone='root'/><slot name='u' bone='none'/>";
+    const std::string skins = "<skin><slot name='t'><display name='pic'/></slot><slot name='u'/></skin>";
+    const std::string movements = "<animation name='m' duration='4'><bone name='b'><rotate><key frame='1'/></rotate>"
+                                  "</bone><slot name='s'><display><key frame='0' index='-1'/></display></slot>"
+                                  "<bone name='lost'/></animation>";
+    const auto file = [](const std::string& body) {
+        return "<skeleton><armature name='a'>" + body +
+               "</armature><armature name='c'><bone name='r'/>"
+               "</armature></skeleton>";
+    };
+    LogCapture inOrderLogs;
+    const auto inOrder = parse(file(bones + slots + skins + movements));
+    std::vector<std::string> expectedLines = inOrderLogs.lines;
+    std::sort(expectedLines.begin(), expectedLines.end());
+    ASSERT_TRUE(inOrder);
+    EXPECT_EQ(inOrder->armatures[0].slots.size(), 2u);
+    EXPECT_EQ(expectedLines.size(), 4u) << inOrderLogs.all();
+    for (const std::string& body :
+         {movements + skins + slots + bones, slots + movements + bones + skins, bones + movements + slots + skins}) {
+        SCOPED_TRACE(body);
+        LogCapture logs;
+        const auto data = parse(file(body));
+        EXPECT_EQ(summary(data.get()), summary(inOrder.get()));
+        std::sort(logs.lines.begin(), logs.lines.end()); // skins and movements log in file order
+        EXPECT_EQ(logs.lines, expectedLines);
+    }
+}
+
+TEST(SkeletonParserTest, AFileMalformedFurtherOnLogsOnlyThatWithItsLine) {
+    LogCapture logs;
+    EXPECT_EQ(parse("<skeleton>\n<armature name='a'><bone name='r' x='ten'/><slot name='s' bone='q'/></armature>\n"
+                    "<armature name='b'>\n<bone name='r'>\n</armature></skeleton>",
+                    1.0f, "cut.xml"),
+              nullptr);
+    ASSERT_EQ(logs.lines.size(), 1u) << logs.all();
+    EXPECT_EQ(logs.lines[0],
+              "[skeleton] cut.xml: not a skeleton: an end tag that does not match its start tag at line 5");
+}
+
+TEST(SkeletonParserTest, AFloodOfBadPiecesIsCutWithOneLineSayingSo) {
+    std::string bones;
+    for (int i = 0; i < 1200; ++i) {
+        bones += "<bone/>";
+    }
+    LogCapture logs;
+    ASSERT_TRUE(parse(armature(bones), 1.0f, "flood.xml"));
+    ASSERT_EQ(logs.lines.size(), ParseLog::kMaxLines + 1);
+    EXPECT_EQ(logs.lines.back(), "[skeleton] flood.xml: 200 more lines like these left out");
+}
+
+TEST(SkeletonParserTest, AttributeTextIsDecodedAndTheFirstOfARepeatedAttributeCounts) {
+    auto data =
+        parse("\xEF\xBB\xBF<?xml version='1.0'?><!DOCTYPE skeleton><!-- made by hand -->"
+              "<skeleton name='a&amp;b'><armature name='&#x41;rm'><bone name='r&lt;1&gt;' x='1' x='2'/>"
+              "<animation name='m' duration='3'><event frame='1' name='say\nhi' action=\"it's&#10;&quot;ok&quot;\"/>"
+              "</animation></armature></skeleton>");
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->name, "a&b");
+    const ArmatureData& armature = data->armatures.at(0);
+    EXPECT_EQ(armature.name, "Arm");
+    EXPECT_EQ(armature.bones.at(0).name, "r<1>");
+    EXPECT_FLOAT_EQ(armature.bones[0].transform.x, 1.0f);
+    const auto* events = dynamic_cast<const EventTimeline*>(armature.animations.at(0).eventTimelines.at(0).get());
+    ASSERT_TRUE(events);
+    EXPECT_EQ(events->getEvents().at(0).name, "say hi") << "a line break in a value reads as a space";
+    EXPECT_EQ(events->getEvents()[0].action, "it's\n\"ok\"") << "a character reference is what it names";
+}
+
+TEST(SkeletonParserTest, NumbersReadTheSameWhicheverFormTheyTake) {
+    const struct {
+        const char* text;
+        float number; // as x
+        bool logged;
+    } numbers[] = {
+        {"1.5", 1.5f, false},
+        {"-0.25", -0.25f, false},
+        {"007", 7.0f, false},
+        {"0.1", 0.1f, false},
+        {"123456.789", 123456.789f, false},
+        {"1e3", 1000.0f, false},
+        {"2.5E-1", 0.25f, false},
+        {"+3", 3.0f, false},
+        {" 4", 4.0f, false},
+        {"0x10", 16.0f, false},
+        {"1.", 1.0f, false},
+        {".5", 0.5f, false},
+        {"12345678901234567890", 12345678901234567890.0f, false},
+        {"", 0.0f, true},
+        {"1 ", 0.0f, true},
+        {"1,5", 0.0f, true},
+        {"inf", 0.0f, true},
+        {"1e31", 0.0f, true},
+        {"--1", 0.0f, true},
+    };
+    for (const auto& n : numbers) {
+        SCOPED_TRACE(n.text);
+        LogCapture logs;
+        auto data = parse(armature(std::string("<bone name='b' parent='root' x='") + n.text + "'/>"));
+        ASSERT_TRUE(data);
+        EXPECT_FLOAT_EQ(data->armatures[0].bones.at(1).transform.x, n.number);
+        EXPECT_EQ(logs.contains("is not a number"), n.logged) << logs.all();
+    }
+    const struct {
+        const char* text;
+        int value; // as z
+        bool logged;
+    } integers[] = {
+        {"12", 12, false},       {"-3", -3, false}, {"000000000042", 42, false},
+        {"+5", 5, false},        {" 6", 6, false},  {"2147483647", 2147483647, false},
+        {"2147483648", 0, true}, {"1.5", 0, true},  {"", 0, true},
+    };
+    for (const auto& n : integers) {
+        SCOPED_TRACE(n.text);
+        LogCapture logs;
+        auto data = parse(armature(std::string("<slot name='s' bone='root' z='") + n.text + "'/>"));
+        ASSERT_TRUE(data);
+        EXPECT_EQ(data->armatures[0].slots.at(0).zOrder, n.value);
+        EXPECT_EQ(logs.contains("is not a whole number"), n.logged) << logs.all();
+    }
 }
 
 } // namespace

@@ -74,6 +74,15 @@ TEST(TextureAtlasParserTest, MalformedOrForeignDocumentsGiveNothing) {
     }
 }
 
+TEST(TextureAtlasParserTest, AFileMalformedFurtherOnLogsOnlyThatWithItsLine) {
+    LogCapture logs;
+    EXPECT_EQ(parseAtlas("<TextureAtlas imagePath='a.png'>\n<SubTexture name='r'/>\n<SubTexture name='s' x='1\n"),
+              nullptr);
+    ASSERT_EQ(logs.lines.size(), 1u) << logs.all();
+    EXPECT_EQ(logs.lines[0],
+              "[skeleton] atlas.xml: not an atlas: an attribute value without its closing quote at line 3");
+}
+
 TEST(TextureAtlasParserTest, RegionsWithoutAStatedImageSizeAreNotBoundsChecked) {
     auto atlas = parseAtlas(R"(<TextureAtlas imagePath="a.png"><SubTexture name="r" x="5000" y="0" width="30"
         height="10"/></TextureAtlas>)");

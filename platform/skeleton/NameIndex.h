@@ -1,0 +1,90 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace skeleton {
+
+/// Names to indices for the readers, without a string copy or a node per name: an open-addressing table of views.
+/// The viewed text must outlive the index. Kept by a reader and cleared between uses, so it allocates only when it
+/// grows past its largest use. Any thread; one per thread.
+class NameIndex {
+public:
+    /// Empties the index.
+    void clear() {
+        if (count_ > 0) {
+            std::fill(slots_.begin(), slots_.end(), Slot{});
+            count_ = 0;
+        }
+    }
+
+    /// The index stored for `name`, or -1.
+    int find(std::string_view name) const {
+        if (slots_.empty()) {
+            return -1;
+        }
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = hash(name) & mask;; i = (i + 1) & mask) {
+            const Slot& slot = slots_[i];
+            if (slot.value < 0) {
+                return -1;
+            }
+            if (slot.size == name.size() && std::string_view(slot.data, slot.size) == name) {
+                return slot.value;
+            }
+        }
+    }
+
+    /// Stores `value` (>= 0) for `name`; false, storing nothing, when the name is there already.
+    bool insert(std::string_view name, int value) {
+        if ((count_ + 1) * 2 > slots_.size()) {
+            grow();
+        }
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = hash(name) & mask;; i = (i + 1) & mask) {
+            Slot& slot = slots_[i];
+            if (slot.value < 0) {
+                slot = Slot{name.data(), name.size(), value};
+                ++count_;
+                return true;
+            }
+            if (slot.size == name.size() && std::string_view(slot.data, slot.size) == name) {
+                return false;
+            }
+        }
+    }
+
+private:
+    struct Slot {
+        const char* data = nullptr;
+        size_t size = 0;
+        int value = -1; ///< -1: empty
+    };
+
+    static size_t hash(std::string_view name) {
+        uint64_t h = 14695981039346656037ull; // FNV-1a
+        for (const char c : name) {
+            h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        }
+        return static_cast<size_t>(h ^ (h >> 29));
+    }
+
+    void grow() {
+        std::vector<Slot> old(slots_.empty() ? 32 : slots_.size() * 2);
+        old.swap(slots_);
+        count_ = 0;
+        for (const Slot& slot : old) {
+            if (slot.value >= 0) {
+                insert(std::string_view(slot.data, slot.size), slot.value);
+            }
+        }
+    }
+
+    std::vector<Slot> slots_;
+    size_t count_ = 0;
+};
+
+} // namespace skeleton
