@@ -1,6 +1,7 @@
 #include "skeleton/Armature.h"
 
 #include "engine/base/Log.h"
+#include "skeleton/AffineMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -80,10 +81,53 @@ Slot* Armature::addSlot(std::unique_ptr<Slot> slot) {
     const auto at = std::upper_bound(slots_.begin(), slots_.end(), z, [](int zOrder, const std::unique_ptr<Slot>& s) {
         return zOrder < s->getZOrder();
     });
+    const auto index = at - slots_.begin();
     Slot* added = slots_.insert(at, std::move(slot))->get();
-    children_.reserve(slots_.size());
-    rebuildAnimatedMaps();
+    // Factories add every slot one by one: only the new slot's entries are made, with no search over the others.
+    SlotPose pose = added->pose();
+    pose.bonePose = pose.bone ? &pose.bone->pose() : nullptr;
+    pose.boneVisible = pose.bonePose && pose.bonePose->visible;
+    slotPoses_.insert(slotPoses_.begin() + index, pose);
+    slotAnimations_.insert(slotAnimations_.begin() + index, added->animation());
+    if (const ArmatureData* source = animation_.getAnimationSource()) {
+        const SlotData* data = added->getData();
+        const bool ownData = data && data >= source->slots.data() && data < source->slots.data() + source->slots.size();
+        const int sourceIndex =
+            ownData ? static_cast<int>(data - source->slots.data()) : source->findSlot(added->getName());
+        if (sourceIndex >= 0) {
+            // Like getSlot: the first slot of the name in draw order.
+            Slot*& animated = animatedSlots_[static_cast<size_t>(sourceIndex)];
+            if (!animated || getSlot(added->getName()) == added) {
+                animated = added;
+            }
+        }
+    }
+    bindSlots(); // the entries after the new one moved (all of them when the arrays grew)
+    if (children_.capacity() < slots_.size()) {
+        children_.reserve(2 * slots_.size()); // room for every child armature an update lists
+    }
     return added;
+}
+
+void Armature::bindSlots() {
+    for (size_t i = 0; i < slots_.size(); ++i) {
+        slots_[i]->bindPose(&slotPoses_[i], &slotAnimations_[i]);
+    }
+    animatedSlotEntries_.resize(animatedSlots_.size());
+    for (size_t i = 0; i < animatedSlots_.size(); ++i) {
+        const Slot* slot = animatedSlots_[i];
+        animatedSlotEntries_[i] = slot ? static_cast<int>(&slot->pose() - slotPoses_.data()) : -1;
+    }
+    // Room for every slot, grown geometrically while a factory adds slots, so that updates never allocate.
+    if (slotsAnimatedNow_.capacity() < slots_.size()) {
+        slotsAnimatedNow_.reserve(2 * slots_.size());
+    }
+    slotsAnimatedNow_.clear();
+    for (size_t i = 0; i < slotAnimations_.size(); ++i) {
+        if (slotAnimations_[i].listed) {
+            slotsAnimatedNow_.push_back(i);
+        }
+    }
 }
 
 bool Armature::removeBone(const std::string& name) {
@@ -110,6 +154,14 @@ bool Armature::removeBone(const std::string& name) {
     return true;
 }
 
+void Armature::boneVisibilityChanged(const Bone& bone) {
+    for (SlotPose& pose : slotPoses_) {
+        if (pose.bonePose == &bone.pose()) {
+            pose.boneVisible = bone.isVisible();
+        }
+    }
+}
+
 void Armature::rebuildAnimatedMaps() {
     const ArmatureData* source = animation_.getAnimationSource();
     animatedBones_.assign(source ? source->bones.size() : 0, nullptr);
@@ -123,6 +175,34 @@ void Armature::rebuildAnimatedMaps() {
         const std::string& name = source->slots[i].name;
         animatedSlots_[i] = i < slots_.size() && slots_[i]->getName() == name ? slots_[i].get() : getSlot(name);
     }
+    // The pose arrays, rebuilt whole: bones and slots take their current values along.
+    std::vector<BonePose> bonePoses(bones_.size());
+    for (size_t i = 0; i < bones_.size(); ++i) {
+        bonePoses[i] = bones_[i]->pose();
+        bones_[i]->bindPose(&bonePoses[i], this);
+    }
+    for (size_t i = 0; i < bones_.size(); ++i) {
+        const Bone* parent = bones_[i]->getParent();
+        bonePoses[i].parent = parent ? static_cast<int>(&parent->pose() - bonePoses.data()) : -1;
+    }
+    animatedBonePoses_.resize(animatedBones_.size());
+    animatedBonesInOrder_ = animatedBones_.size() <= bonePoses.size();
+    for (size_t i = 0; i < animatedBones_.size(); ++i) {
+        animatedBonePoses_[i] = animatedBones_[i] ? &animatedBones_[i]->pose() : nullptr;
+        animatedBonesInOrder_ = animatedBonesInOrder_ && animatedBonePoses_[i] == &bonePoses[i];
+    }
+    std::vector<SlotPose> slotPoses(slots_.size());
+    std::vector<SlotAnimation> slotAnimations(slots_.size());
+    for (size_t i = 0; i < slots_.size(); ++i) {
+        slotPoses[i] = slots_[i]->pose();
+        slotPoses[i].bonePose = slotPoses[i].bone ? &slotPoses[i].bone->pose() : nullptr;
+        slotPoses[i].boneVisible = slotPoses[i].bonePose && slotPoses[i].bonePose->visible;
+        slotAnimations[i] = slots_[i]->animation();
+    }
+    bonePoses_.swap(bonePoses);
+    slotPoses_.swap(slotPoses);
+    slotAnimations_.swap(slotAnimations);
+    bindSlots();
 }
 
 Bone* Armature::getAnimatedBone(int index) const {
@@ -133,6 +213,20 @@ Bone* Armature::getAnimatedBone(int index) const {
 Slot* Armature::getAnimatedSlot(int index) const {
     return index >= 0 && static_cast<size_t>(index) < animatedSlots_.size() ? animatedSlots_[static_cast<size_t>(index)]
                                                                             : nullptr;
+}
+
+SlotAnimation* Armature::animateSlot(int index) {
+    if (index < 0 || static_cast<size_t>(index) >= animatedSlotEntries_.size() ||
+        animatedSlotEntries_[static_cast<size_t>(index)] < 0) {
+        return nullptr;
+    }
+    const auto entry = static_cast<size_t>(animatedSlotEntries_[static_cast<size_t>(index)]);
+    SlotAnimation& animation = slotAnimations_[entry];
+    if (!animation.listed) {
+        animation.listed = true;
+        slotsAnimatedNow_.push_back(entry); // room for every slot is reserved: never allocates
+    }
+    return &animation;
 }
 
 void Armature::advanceTime(float dt) {
@@ -161,16 +255,30 @@ void Armature::advanceTime(float dt, bool pose) {
     // What the movements add is cleared right after it is used (bones and slots start cleared), which saves two
     // walks over them per update.
     animation_.applyPose();
-    for (const auto& bone : bones_) {
-        bone->updateWorldTransform();
-        bone->resetAnimation();
+    for (BonePose& bone : bonePoses_) {
+        bone.updateWorldTransform(bone.parent >= 0 ? &bonePoses_[static_cast<size_t>(bone.parent)].world : nullptr);
+        bone.resetAnimation();
     }
+    // Only the slots movements wrote into are looked at, and only those whose colour or display changes are
+    // touched; the walk that places every slot reads the pose array alone.
+    for (const size_t entry : slotsAnimatedNow_) {
+        SlotAnimation& animation = slotAnimations_[entry];
+        if (animation.colorTouched ||
+            (animation.displayWeight > 0.0f && animation.display != slotPoses_[entry].displayIndex)) {
+            slots_[entry]->applyAnimation();
+        }
+        animation.reset();
+        animation.listed = false;
+    }
+    slotsAnimatedNow_.clear();
     const size_t base = children_.size();
-    for (const auto& slot : slots_) {
-        slot->update();
-        slot->resetAnimation();
-        if (Armature* child = slot->getChildArmature()) {
-            children_.emplace_back(child);
+    for (SlotPose& pose : slotPoses_) {
+        if (pose.bonePose) {
+            const engine::AffineTransform& bone = pose.bonePose->world;
+            pose.world = pose.placement ? concat(bone, *pose.placement) : bone;
+        }
+        if (pose.childArmature) {
+            children_.emplace_back(pose.childArmature);
         }
     }
     // Children advance after our own walk so that their listeners may change our slots safely.

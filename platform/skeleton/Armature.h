@@ -25,6 +25,11 @@ namespace skeleton {
 /// are collected first and delivered after the pose is done, nested updates queue onto the delivery in progress,
 /// and the armature keeps itself alive until it returns.
 ///
+/// What a frame reads and writes of bones and slots lives in arrays here (`BonePose`, `SlotPose`,
+/// `SlotAnimation`), one entry per bone and slot, which the `Bone` and `Slot` objects point into: movements and the
+/// pose walk go through them one after the other, and slot objects are touched only when a movement changes their
+/// colour or display. Adding or removing bones and slots moves the entries (pointers to `Bone` and `Slot` stay).
+///
 /// Reference counted; built by a factory (`BaseFactory::buildArmature`), autoreleased. Engine thread only.
 class Armature : public engine::Ref {
 public:
@@ -54,6 +59,8 @@ public:
     Bone* getBone(const std::string& name) const;
     /// In draw order (z-order, then order of addition).
     const std::vector<std::unique_ptr<Slot>>& getSlots() const { return slots_; }
+    /// The slots' pose entries, parallel to `getSlots()` (valid until slots or bones are added or removed).
+    const std::vector<SlotPose>& getSlotPoses() const { return slotPoses_; }
     Slot* getSlot(const std::string& name) const;
     /// Adds a bone (identity setup pose) under `parent` (a root when null). Null, with a log line, when the
     /// name is taken.
@@ -62,10 +69,24 @@ public:
     Slot* addSlot(std::unique_ptr<Slot> slot);
     /// Removes the bone, its descendants and their slots. False when there is no such bone.
     bool removeBone(const std::string& name);
+    /// Called by `bone` (one of ours) when its visibility changed: its slots' pose entries take it.
+    void boneVisibilityChanged(const Bone& bone);
 
     /// The instance bone or slot that movement timelines address by index (null when removed or missing).
     Bone* getAnimatedBone(int index) const;
+    /// The pose entry of `getAnimatedBone(index)`, for bone timelines (null when removed or missing).
+    BonePose* getAnimatedBonePose(int index) {
+        if (index < 0 || static_cast<size_t>(index) >= animatedBonePoses_.size()) {
+            return nullptr;
+        }
+        // Usually the movements' bones are ours in the same order: no map to read.
+        return animatedBonesInOrder_ ? &bonePoses_[static_cast<size_t>(index)]
+                                     : animatedBonePoses_[static_cast<size_t>(index)];
+    }
     Slot* getAnimatedSlot(int index) const;
+    /// Where a slot timeline writes into `getAnimatedSlot(index)` (null when removed or missing); the slot takes it
+    /// in this update's walk.
+    SlotAnimation* animateSlot(int index);
 
     // --- playing --------------------------------------------------------------------------------------------------
     /// Advances by `dt` seconds (negative plays backwards without events; non-finite values are ignored).
@@ -92,16 +113,27 @@ private:
     };
 
     Armature();
+    /// After any change of bones or slots: the movement maps and the slots' pose array.
     void rebuildAnimatedMaps();
+    /// Points the slots at their entries and the slot maps at the entries' indices.
+    void bindSlots();
     void dispatchEvents();
 
     std::string name_;
     std::shared_ptr<const SkeletonData> skeleton_;
     const ArmatureData* data_ = nullptr;
+    // The pose arrays come before the bones and slots, which point into them, so that they outlive them.
+    std::vector<BonePose> bonePoses_;
+    std::vector<SlotPose> slotPoses_;
+    std::vector<SlotAnimation> slotAnimations_;
     std::vector<std::unique_ptr<Bone>> bones_;
     std::vector<std::unique_ptr<Slot>> slots_;
-    std::vector<Bone*> animatedBones_; ///< by bone index of the animation source
-    std::vector<Slot*> animatedSlots_; ///< by slot index of the animation source
+    std::vector<Bone*> animatedBones_;         ///< by bone index of the animation source
+    std::vector<BonePose*> animatedBonePoses_; ///< the same bones' pose entries
+    bool animatedBonesInOrder_ = false;        ///< animatedBonePoses_[i] is &bonePoses_[i] for every i
+    std::vector<Slot*> animatedSlots_;         ///< by slot index of the animation source
+    std::vector<int> animatedSlotEntries_;     ///< the same slots' indices in the slot arrays (-1: none)
+    std::vector<size_t> slotsAnimatedNow_;     ///< slot entries movements wrote into since the last walk
     Animation animation_;
 
     EventQueue events_;

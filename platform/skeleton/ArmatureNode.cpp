@@ -31,27 +31,6 @@ public:
 /// The stepping back is cut short just after the movement's start, so that it does not wrap around.
 constexpr double kBackPlayStop = 0.01;
 
-void transformQuad(engine::Quad& quad, const engine::AffineTransform& m, float z) {
-    for (engine::QuadVertex* v : {&quad.tl, &quad.bl, &quad.tr, &quad.br}) {
-        const float x = v->x;
-        const float y = v->y;
-        v->x = m.a * x + m.c * y + m.tx;
-        v->y = m.b * x + m.d * y + m.ty;
-        v->z = z;
-    }
-}
-
-/// `outer` after the 2D part of `inner` (a model-view).
-inline engine::AffineTransform compose(const engine::AffineTransform& outer, const engine::Mat4& inner) {
-    return concat(outer,
-                  engine::AffineTransform{inner.m[0], inner.m[1], inner.m[4], inner.m[5], inner.m[12], inner.m[13]});
-}
-
-/// Plain sprites (no subclass, no children) are drawn here as quads; anything else draws itself.
-bool isBatchable(const engine::Node& display) {
-    return typeid(display) == typeid(engine::Sprite) && display.getChildrenCount() == 0;
-}
-
 } // namespace
 
 ArmatureNode* ArmatureNode::create(Armature* armature) {
@@ -98,6 +77,7 @@ bool ArmatureNode::initWithArmature(Armature* armature, bool advancedByParent) {
     setName(armature->getName());
     setCascadeColorEnabled(true);
     setCascadeOpacityEnabled(true);
+    changeFlag_ = engine::Sprite::ChangeFlag::create();
     container_ = DisplayContainer::create();
     addChild(container_, 0);
     bindDisplays();
@@ -127,7 +107,7 @@ void ArmatureNode::bindDisplays() {
             }
         }
     }
-    quads_.reserve(slots.size());
+    pictures_.resize(slots.size());
 }
 
 engine::BlendFunc ArmatureNode::blendFuncFor(BlendMode mode) {
@@ -192,41 +172,124 @@ void ArmatureNode::draw(engine::Renderer* renderer, const engine::Mat4& transfor
     if (!armature_) {
         return;
     }
+    const std::vector<SlotPose>& poses = armature_->getSlotPoses();
+    if (pictures_.size() != poses.size()) {
+        pictures_.resize(poses.size()); // only when slots were added or removed
+    }
+    // First what each slot draws, from the pose array and the pictures kept from the last frame; sprites are only
+    // asked whether they changed once one of them says so (or when they cannot tell this node).
+    const bool spritesChanged = changeFlag_->isRaised();
+    for (size_t i = 0; i < poses.size(); ++i) {
+        const SlotPose& pose = poses[i];
+        Picture& picture = pictures_[i];
+        picture.mode = DrawMode::Skip;
+        if (!pose.display || !pose.visible || !pose.hasShown || !pose.boneVisible) {
+            continue;
+        }
+        if (picture.displaySerial != pose.displaySerial || (picture.sprite && (spritesChanged || !picture.watched) &&
+                                                            picture.sprite->getChangeCount() != picture.changes)) {
+            refreshPicture(picture, pose);
+        }
+        if (picture.sprite) {
+            picture.mode = picture.spriteMode;
+        } else {
+            picture.mode = pose.display->isVisible() ? DrawMode::Visit : DrawMode::Skip;
+        }
+    }
+    changeFlag_->lower();
+    // Then runs of equal texture, program state and blend as one submission each, written straight into the
+    // renderer's queue; any other display draws itself in its turn.
     const engine::AffineTransform base = transform.toAffine();
     const float z = transform.m[14];
-    for (const auto& slot : armature_->getSlots()) {
-        engine::Node* display = slot->isShown() ? slot->getDisplay() : nullptr;
-        if (!display || !display->isVisible()) {
+    size_t runFirst = 0;
+    size_t runCount = 0;
+    for (size_t i = 0; i < pictures_.size(); ++i) {
+        const Picture& picture = pictures_[i];
+        if (picture.mode == DrawMode::Skip) {
             continue;
         }
-        if (!isBatchable(*display)) {
-            flushQuads(renderer);
-            display->visit(renderer, transform * engine::Mat4::fromAffine(slot->getWorldTransform()), flags);
+        if (picture.mode == DrawMode::Visit) {
+            submitRun(renderer, base, z, runFirst, i, runCount);
+            runCount = 0;
+            poses[i].display->visit(renderer, transform * engine::Mat4::fromAffine(poses[i].world), flags);
             continue;
         }
-        auto* sprite = static_cast<engine::Sprite*>(display);
-        const engine::Size& size = sprite->getTextureRect().size;
-        if (size.width <= 0.0f || size.height <= 0.0f) {
-            continue;
+        const Picture& head = pictures_[runFirst];
+        if (runCount > 0 &&
+            (picture.texture != head.texture || picture.state != head.state || picture.blend != head.blend)) {
+            submitRun(renderer, base, z, runFirst, i, runCount);
+            runCount = 0;
         }
-        if (!quads_.empty() && (sprite->getTexture() != runTexture_ || sprite->getGLProgramState() != runState_ ||
-                                sprite->getBlendFunc() != runBlend_)) {
-            flushQuads(renderer);
+        if (runCount == 0) {
+            runFirst = i;
         }
-        runTexture_ = sprite->getTexture();
-        runState_ = sprite->getGLProgramState();
-        runBlend_ = sprite->getBlendFunc();
-        quads_.push_back(sprite->getQuad());
-        transformQuad(quads_.back(),
-                      compose(concat(base, slot->getWorldTransform()), sprite->getNodeToParentTransform()), z);
+        ++runCount;
     }
-    flushQuads(renderer);
+    submitRun(renderer, base, z, runFirst, pictures_.size(), runCount);
 }
 
-void ArmatureNode::flushQuads(engine::Renderer* renderer) {
-    if (!quads_.empty()) {
-        renderer->addQuads(globalZOrder_, runTexture_, runState_, runBlend_, quads_.data(), quads_.size());
-        quads_.clear();
+void ArmatureNode::refreshPicture(Picture& picture, const SlotPose& pose) {
+    picture.displaySerial = pose.displaySerial;
+    engine::Node* display = pose.display;
+    picture.sprite = typeid(*display) == typeid(engine::Sprite) ? static_cast<engine::Sprite*>(display) : nullptr;
+    if (!picture.sprite) {
+        return;
+    }
+    engine::Sprite& sprite = *picture.sprite;
+    // A sprite shown by two armature nodes raises the flag of the first; the second reads it every frame.
+    if (!sprite.getChangeFlag()) {
+        sprite.setChangeFlag(changeFlag_.get());
+    }
+    picture.watched = sprite.getChangeFlag() == changeFlag_.get();
+    // The sprite's quad through its own (2D) transform: a frame then only places it by the slot.
+    const engine::Mat4& m = sprite.getNodeToParentTransform();
+    const engine::Quad quad = sprite.getQuad();
+    const engine::QuadVertex* vertices[4] = {&quad.tl, &quad.bl, &quad.tr, &quad.br};
+    for (int i = 0; i < 4; ++i) {
+        const engine::QuadVertex& v = *vertices[i];
+        picture.corners[i] = {m.m[0] * v.x + m.m[4] * v.y + m.m[12], m.m[1] * v.x + m.m[5] * v.y + m.m[13], v.u, v.v};
+    }
+    picture.color = quad.tl.color;
+    picture.changes = sprite.getChangeCount(); // after the transform, which counts a change it cleans
+    const engine::Size& size = sprite.getTextureRect().size;
+    // Plain sprites without children are drawn here as quads; with children they draw themselves.
+    if (!sprite.isVisible()) {
+        picture.spriteMode = DrawMode::Skip;
+    } else if (sprite.getChildrenCount() > 0) {
+        picture.spriteMode = DrawMode::Visit;
+    } else {
+        picture.spriteMode = size.width > 0.0f && size.height > 0.0f ? DrawMode::Quad : DrawMode::Skip;
+    }
+    picture.texture = sprite.getTexture();
+    picture.state = sprite.getGLProgramState();
+    picture.blend = sprite.getBlendFunc();
+}
+
+void ArmatureNode::submitRun(engine::Renderer* renderer, const engine::AffineTransform& base, float z, size_t first,
+                             size_t end, size_t count) {
+    if (count == 0) {
+        return;
+    }
+    const Picture& head = pictures_[first];
+    engine::Quad* out = renderer->allocateQuads(globalZOrder_, head.texture, head.state, head.blend, count);
+    const std::vector<SlotPose>& poses = armature_->getSlotPoses();
+    for (size_t i = first; i < end; ++i) {
+        const Picture& picture = pictures_[i];
+        if (picture.mode != DrawMode::Quad) {
+            continue;
+        }
+        const engine::AffineTransform m = concat(base, poses[i].world);
+        engine::QuadVertex* vertices[4] = {&out->tl, &out->bl, &out->tr, &out->br};
+        for (int c = 0; c < 4; ++c) {
+            const Corner& corner = picture.corners[c];
+            *vertices[c] = {m.a * corner.x + m.c * corner.y + m.tx,
+                            m.b * corner.x + m.d * corner.y + m.ty,
+                            z,
+                            picture.color,
+                            corner.u,
+                            corner.v};
+        }
+        ++out;
     }
 }
 

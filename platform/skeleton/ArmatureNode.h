@@ -4,6 +4,7 @@
 #include "engine/render/BlendFunc.h"
 #include "engine/render/Quad.h"
 #include "engine/scene/Node.h"
+#include "engine/sprites/Sprite.h"
 #include "skeleton/Armature.h"
 
 #include <vector>
@@ -23,7 +24,10 @@ namespace skeleton {
 /// the renderer in runs of equal texture, program state and blend function, so a character whose pictures sit on
 /// one atlas page costs one draw call (one per page when its slots use several pages in turn) and a playing
 /// character allocates nothing per frame. Any other display node (a particle system, a label, the node of a
-/// child armature) is visited at the slot's transform in its turn.
+/// child armature) is visited at the slot's transform in its turn. Each sprite's quad, texture, program state and
+/// blend function are kept from frame to frame and read again only when the slot shows another entry or a sprite
+/// raises the node's change flag (`engine::Sprite::ChangeFlag`), so a frame reads the armature's pose arrays and
+/// this node's pictures, not the sprites.
 ///
 /// Display nodes are children of the node's display container (a child of this node at z 0 that never draws by
 /// itself), so they run with the node and take its colour and opacity: cascading colour and opacity are on,
@@ -78,18 +82,41 @@ protected:
     bool initWithArmature(Armature* armature, bool advancedByParent);
 
 private:
-    void flushQuads(engine::Renderer* renderer);
+    /// How a slot's display draws this frame.
+    enum class DrawMode : uint8_t { Skip, Quad, Visit };
+    /// What drawing one slot's display needs, kept from frame to frame by slot (draw order) so that a frame reads
+    /// these one after the other instead of each picture's sprite: refreshed when the slot's shown entry changes
+    /// (`SlotPose::displaySerial`) or the sprite reports a change (`Sprite::getChangeCount`).
+    /// A corner of a picture: position in slot space (through the sprite's own transform) and texture coordinates.
+    struct Corner {
+        float x = 0.0f, y = 0.0f, u = 0.0f, v = 0.0f;
+    };
+    struct Picture {
+        uint64_t displaySerial = 0;       ///< of the slot pose this was made for; 0 never matches
+        engine::Sprite* sprite = nullptr; ///< a plain sprite (the slot retains it), else null
+        uint32_t changes = 0;
+        bool watched = false;                 ///< the sprite raises this node's change flag
+        DrawMode spriteMode = DrawMode::Skip; ///< how the sprite draws, as of `changes`
+        DrawMode mode = DrawMode::Skip;       ///< this frame's
+        engine::Texture2D* texture = nullptr;
+        engine::GLProgramState* state = nullptr;
+        engine::BlendFunc blend;
+        engine::Color4B color; ///< displayed colour, premultiplied
+        Corner corners[4];     ///< in the quad's order: tl, bl, tr, br
+    };
+
+    void refreshPicture(Picture& picture, const SlotPose& pose);
+    /// Submits pictures [first, end) (all Quad or Skip, one texture, state and blend) as one run.
+    void submitRun(engine::Renderer* renderer, const engine::AffineTransform& base, float z, size_t first, size_t end,
+                   size_t count);
 
     engine::RefPtr<Armature> armature_;
     engine::Node* container_ = nullptr; ///< a child, so retained by the node
     bool advancedByParent_ = false;
     bool backPlay_ = false;
-
-    // The run of quads being gathered during draw; kept from frame to frame.
-    std::vector<engine::Quad> quads_;
-    engine::Texture2D* runTexture_ = nullptr;
-    engine::GLProgramState* runState_ = nullptr;
-    engine::BlendFunc runBlend_;
+    std::vector<Picture> pictures_;
+    /// Raised by the sprites of the pictures when they change: until then a frame reads none of them.
+    engine::RefPtr<engine::Sprite::ChangeFlag> changeFlag_;
 };
 
 } // namespace skeleton

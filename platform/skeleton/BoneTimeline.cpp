@@ -6,11 +6,11 @@
 namespace skeleton {
 
 void BoneTimeline::apply(AnimationState& instance, float, float to, EventQueue*, float weight) const {
-    Bone* bone = instance.getArmature()->getAnimatedBone(boneIndex_);
+    BonePose* bone = instance.getArmature()->getAnimatedBonePose(boneIndex_);
     if (!bone) {
         return;
     }
-    const float effective = bone->animationBlend().take(instance.getLayer(), weight);
+    const float effective = bone->blend.take(instance.getLayer(), weight);
     if (effective <= 0.0f) {
         return;
     }

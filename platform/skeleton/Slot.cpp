@@ -8,17 +8,23 @@
 
 namespace skeleton {
 
+namespace {
+/// Display serials of every slot come from one sequence, so they never repeat (engine thread only).
+uint64_t lastDisplaySerial = 0;
+} // namespace
+
 Slot::Slot() = default;
 Slot::~Slot() = default;
 
 void Slot::init(const SlotData* data, Bone* bone, const std::string& name, int zOrder) {
     data_ = data;
-    bone_ = bone;
+    pose_->bone = bone;
+    pose_->bonePose = bone ? &bone->pose() : nullptr;
     name_ = data ? data->name : name;
     zOrder_ = data ? data->zOrder : zOrder;
     blendMode_ = data ? data->blendMode : BlendMode::Normal;
-    setupColor_ = data ? data->color : ColorTransform{};
-    color_ = setupColor_;
+    animation_->setupColor = data ? data->color : ColorTransform{};
+    color_ = animation_->setupColor;
     displayIndex_ = data ? data->displayIndex : 0;
     refreshShown();
 }
@@ -34,10 +40,12 @@ void Slot::setDisplayIndex(int index) {
 
 void Slot::refreshShown() {
     const Display* entry = displayIndex_ < 0 ? nullptr : getDisplayEntry(static_cast<size_t>(displayIndex_));
-    hasShown_ = entry != nullptr;
-    shownNode_ = entry ? entry->node.get() : nullptr;
-    shownArmature_ = entry ? entry->armature.get() : nullptr;
-    shownData_ = entry ? entry->data : nullptr;
+    pose_->hasShown = entry != nullptr;
+    pose_->display = entry ? entry->node.get() : nullptr;
+    pose_->childArmature = entry ? entry->armature.get() : nullptr;
+    pose_->placement = entry && entry->data ? &entry->data->matrix : nullptr;
+    pose_->displayIndex = displayIndex_;
+    pose_->displaySerial = ++lastDisplaySerial;
 }
 
 void Slot::setDisplay(size_t index, engine::Node* node) {
@@ -81,49 +89,30 @@ void Slot::setColor(const ColorTransform& color) {
 }
 
 bool Slot::isShown() const {
-    return visible_ && hasShown_ && bone_ && bone_->isVisible();
-}
-
-void Slot::resetAnimation() {
-    blend_.reset();
-    colorTouched_ = false;
-    std::fill(std::begin(colorOffset_), std::end(colorOffset_), 0.0f);
-    displayWeight_ = 0.0f;
-    animationDisplay_ = -1;
-}
-
-void Slot::addAnimationColor(float weight, const float* values) {
-    float setup[ColorTransform::kChannels];
-    setupColor_.toArray(setup);
-    for (int i = 0; i < ColorTransform::kChannels; ++i) {
-        colorOffset_[i] += (values[i] - setup[i]) * weight;
-    }
-    colorTouched_ = true;
-}
-
-void Slot::addAnimationDisplay(float weight, int index) {
-    if (weight > displayWeight_) {
-        displayWeight_ = weight;
-        animationDisplay_ = index;
-    }
+    return pose_->visible && pose_->hasShown && pose_->bonePose && pose_->bonePose->visible;
 }
 
 void Slot::update() {
-    if (colorTouched_) {
+    applyAnimation();
+    SlotPose& p = *pose_;
+    if (p.bonePose) {
+        p.world = p.placement ? concat(p.bonePose->world, *p.placement) : p.bonePose->world;
+    }
+}
+
+void Slot::applyAnimation() {
+    const SlotAnimation& a = *animation_;
+    if (a.colorTouched) {
         float values[ColorTransform::kChannels];
-        setupColor_.toArray(values);
+        a.setupColor.toArray(values);
         for (int i = 0; i < ColorTransform::kChannels; ++i) {
-            values[i] += colorOffset_[i];
+            values[i] += a.colorOffset[i];
         }
         setColor(ColorTransform::fromArray(values));
     }
-    if (displayWeight_ > 0.0f && animationDisplay_ != displayIndex_) {
-        setDisplayIndex(animationDisplay_);
+    if (a.displayWeight > 0.0f && a.display != displayIndex_) {
+        setDisplayIndex(a.display);
     }
-    if (!bone_) {
-        return;
-    }
-    world_ = shownData_ ? concat(bone_->getWorldTransform(), shownData_->matrix) : bone_->getWorldTransform();
 }
 
 } // namespace skeleton

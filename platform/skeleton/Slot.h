@@ -5,7 +5,9 @@
 #include "skeleton/BlendWeight.h"
 #include "skeleton/ColorTransform.h"
 #include "skeleton/DisplayData.h"
+#include "skeleton/SlotAnimation.h"
 #include "skeleton/SlotData.h"
+#include "skeleton/SlotPose.h"
 
 #include <string>
 #include <vector>
@@ -43,7 +45,7 @@ public:
 
     const std::string& getName() const { return name_; }
     const SlotData* getData() const { return data_; }
-    Bone* getBone() const { return bone_; }
+    Bone* getBone() const { return pose_->bone; }
     int getZOrder() const { return zOrder_; }
     BlendMode getBlendMode() const { return blendMode_; }
 
@@ -55,9 +57,9 @@ public:
     /// -1 (or any index outside the list) shows nothing.
     virtual void setDisplayIndex(int index);
     /// The engine node of the shown entry, or null.
-    engine::Node* getDisplay() const { return shownNode_; }
+    engine::Node* getDisplay() const { return pose_->display; }
     /// The child armature of the shown entry, or null.
-    Armature* getChildArmature() const { return shownArmature_; }
+    Armature* getChildArmature() const { return pose_->childArmature; }
     /// Replaces the entry's node (retained; null empties it) and keeps its data. `index` equal to the count
     /// appends an entry; beyond that the call is refused with a log line.
     virtual void setDisplay(size_t index, engine::Node* node);
@@ -71,23 +73,32 @@ public:
     // --- colour and visibility --------------------------------------------------------------------------------
     const ColorTransform& getColor() const { return color_; }
     virtual void setColor(const ColorTransform& color);
-    void setVisible(bool visible) { visible_ = visible; }
-    bool isVisible() const { return visible_; }
+    void setVisible(bool visible) { pose_->visible = visible; }
+    bool isVisible() const { return pose_->visible; }
     /// Shown only when the slot and its bone are visible and an entry is selected.
     bool isShown() const;
 
     /// Display to armature space: the bone's world transform with the shown entry's authored placement.
-    const engine::AffineTransform& getWorldTransform() const { return world_; }
+    const engine::AffineTransform& getWorldTransform() const { return pose_->world; }
 
     // --- used by the armature's update and by slot timelines --------------------------------------------------
-    void resetAnimation();
-    BlendWeight& animationBlend() { return blend_; }
-    /// Colour values (ColorTransform order), absolute, weighted.
-    void addAnimationColor(float weight, const float* values);
-    /// The display index of the heaviest movement wins.
-    void addAnimationDisplay(float weight, int index);
     /// Applies what the movements wrote (parts no movement touched keep their value) and the world transform.
     void update();
+    /// `update` without the world transform (the armature computes that for all its slots in one walk).
+    void applyAnimation();
+
+    /// The slot's entries in its armature's pose and animation arrays, or its own before it joins one.
+    SlotPose& pose() { return *pose_; }
+    const SlotPose& pose() const { return *pose_; }
+    /// What the movements wrote this update; slot timelines write it through `Armature::animateSlot`, which lists
+    /// the slot for the update's walk.
+    SlotAnimation& animation() { return *animation_; }
+    /// Reads and writes the entries at `pose` and `animation` from now on (which hold the values of `pose()` and
+    /// `animation()` already); used by the armature when it moves its arrays.
+    void bindPose(SlotPose* pose, SlotAnimation* animation) {
+        pose_ = pose;
+        animation_ = animation;
+    }
 
 private:
     /// Caches the shown entry's parts; called by everything that changes the list or the index.
@@ -95,26 +106,17 @@ private:
 
     std::string name_;
     const SlotData* data_ = nullptr;
-    Bone* bone_ = nullptr;
     int zOrder_ = 0;
     BlendMode blendMode_ = BlendMode::Normal;
     std::vector<Display> displays_;
     int displayIndex_ = -1;
-    // The shown entry, cached so that each frame's update and draw read the slot alone, not its list.
-    bool hasShown_ = false;
-    engine::Node* shownNode_ = nullptr;
-    Armature* shownArmature_ = nullptr;
-    const DisplayData* shownData_ = nullptr;
-    ColorTransform setupColor_;
     ColorTransform color_;
-    bool visible_ = true;
-    engine::AffineTransform world_;
-
-    BlendWeight blend_;
-    bool colorTouched_ = false;
-    float colorOffset_[ColorTransform::kChannels] = {};
-    float displayWeight_ = 0.0f;
-    int animationDisplay_ = -1;
+    // The bone, the shown entry (cached so that a frame reads neither the list nor this object), the pose and what
+    // the movements wrote.
+    SlotPose ownPose_;
+    SlotPose* pose_ = &ownPose_;
+    SlotAnimation ownAnimation_;
+    SlotAnimation* animation_ = &ownAnimation_;
 };
 
 } // namespace skeleton

@@ -11,23 +11,23 @@ SlotTimeline::SlotTimeline(int slotIndex, std::string slotName)
     : slotIndex_(slotIndex), slotName_(std::move(slotName)), display_(1), color_(ColorTransform::kChannels) {}
 
 void SlotTimeline::apply(AnimationState& instance, float, float to, EventQueue*, float weight) const {
-    Slot* slot = instance.getArmature()->getAnimatedSlot(slotIndex_);
+    SlotAnimation* slot = instance.getArmature()->animateSlot(slotIndex_);
     if (!slot) {
         return;
     }
-    const float effective = slot->animationBlend().take(instance.getLayer(), weight);
+    const float effective = slot->blend.take(instance.getLayer(), weight);
     if (effective <= 0.0f) {
         return;
     }
     if (!display_.empty()) {
         float index = 0.0f;
         display_.sample(to, &index);
-        slot->addAnimationDisplay(effective, static_cast<int>(std::lround(index)));
+        slot->addDisplay(effective, static_cast<int>(std::lround(index)));
     }
     if (!color_.empty()) {
         float values[ColorTransform::kChannels];
         color_.sample(to, values);
-        slot->addAnimationColor(effective, values);
+        slot->addColor(effective, values);
     }
 }
 

@@ -104,7 +104,8 @@ public:
     const Size& getContentSize() const { return contentSize_; }
 
     virtual void setScale(float scale);
-    void setScale(float scaleX, float scaleY);
+    /// Every scale setter ends here, so an override of this one sees them all.
+    virtual void setScale(float scaleX, float scaleY);
     virtual void setScaleX(float scaleX);
     virtual void setScaleY(float scaleY);
     /// The X scale; meaningful when X and Y are equal.

@@ -201,7 +201,87 @@ void Sprite::setContentSize(const Size& size) {
     updateQuad();
 }
 
+Sprite::ChangeFlag* Sprite::ChangeFlag::create() {
+    auto* flag = new ChangeFlag();
+    flag->autorelease();
+    return flag;
+}
+
+void Sprite::setPosition(const Vec2& position) {
+    Node::setPosition(position);
+    changed();
+}
+
+void Sprite::setAnchorPoint(const Vec2& anchor) {
+    Node::setAnchorPoint(anchor);
+    changed();
+}
+
+void Sprite::setIgnoreAnchorPointForPosition(bool ignore) {
+    Node::setIgnoreAnchorPointForPosition(ignore);
+    changed();
+}
+
+void Sprite::setScale(float scaleX, float scaleY) {
+    Node::setScale(scaleX, scaleY);
+    changed();
+}
+
+void Sprite::setRotation(float degrees) {
+    Node::setRotation(degrees);
+    changed();
+}
+
+void Sprite::setSkewX(float degrees) {
+    Node::setSkewX(degrees);
+    changed();
+}
+
+void Sprite::setSkewY(float degrees) {
+    Node::setSkewY(degrees);
+    changed();
+}
+
+void Sprite::setVisible(bool visible) {
+    Node::setVisible(visible);
+    changed();
+}
+
+void Sprite::updateDisplayedOpacity(uint8_t parentOpacity) {
+    Node::updateDisplayedOpacity(parentOpacity);
+    changed();
+}
+
+void Sprite::updateDisplayedColor(const Color3B& parentColor) {
+    Node::updateDisplayedColor(parentColor);
+    changed();
+}
+
+void Sprite::addChild(Node* child, int localZOrder) {
+    Node::addChild(child, localZOrder);
+    changed();
+}
+
+void Sprite::removeChild(Node* child, bool cleanup) {
+    Node::removeChild(child, cleanup);
+    changed();
+}
+
+void Sprite::removeAllChildrenWithCleanup(bool cleanup) {
+    Node::removeAllChildrenWithCleanup(cleanup);
+    changed();
+}
+
+const Mat4& Sprite::getNodeToParentTransform() const {
+    // Every change of geometry marks the transform dirty; whoever cleans it counts the change.
+    if (transformDirty_) {
+        changed();
+    }
+    return Node::getNodeToParentTransform();
+}
+
 void Sprite::updateQuad() {
+    changed();
     Vec2 relative = unflippedOffset_;
     if (flippedX_) {
         relative.x = -relative.x;

@@ -25,6 +25,22 @@ namespace engine {
 /// zero size) and a log line. Retains its texture, frame and program state. Engine thread only.
 class Sprite : public Node {
 public:
+    /// A flag that the sprites holding it raise whenever they change what they draw (see `getChangeCount`): whoever
+    /// keeps the quads of many sprites lowers it after looking, and reads the sprites again only once it is raised.
+    /// Reference counted (each sprite retains its flag). Engine thread only.
+    class ChangeFlag : public Ref {
+    public:
+        /// Autoreleased; lowered.
+        static ChangeFlag* create();
+        bool isRaised() const { return raised_; }
+        void raise() { raised_ = true; }
+        void lower() { raised_ = false; }
+
+    private:
+        ChangeFlag() = default;
+        bool raised_ = false;
+    };
+
     /// An empty sprite. Autoreleased, as are all below.
     static Sprite* create();
     /// The whole picture file (through the shared texture cache).
@@ -72,21 +88,64 @@ public:
     bool isFlippedY() const { return flippedY_; }
 
     // --- how it is drawn ----------------------------------------------------------------------------------------
-    void setBlendFunc(const BlendFunc& blend) { blend_ = blend; }
+    void setBlendFunc(const BlendFunc& blend) {
+        blend_ = blend;
+        changed();
+    }
     const BlendFunc& getBlendFunc() const { return blend_; }
     /// Retained; null returns to the built-in position/texture/colour program.
-    void setGLProgramState(GLProgramState* state) { programState_ = state; }
+    void setGLProgramState(GLProgramState* state) {
+        programState_ = state;
+        changed();
+    }
     GLProgramState* getGLProgramState() const { return programState_.get(); }
 
     /// The quad as drawn, in node space, with the displayed colour.
     Quad getQuad() const;
 
+    /// Grows whenever anything a draw of this sprite shows may have changed: picture, rectangle, flips, blend
+    /// function, program state, displayed colour or opacity, visibility, children or geometry. Whoever keeps this
+    /// sprite's quad (a batching parent) compares it instead of reading the sprite again. Reads two words.
+    uint32_t getChangeCount() const {
+        if (transformDirty_) {
+            getNodeToParentTransform(); // counts the change
+        }
+        return changes_;
+    }
+    /// The flag raised with every change counted above (retained; null for none), the geometry setters' too.
+    void setChangeFlag(ChangeFlag* flag) { changeFlag_ = flag; }
+    ChangeFlag* getChangeFlag() const { return changeFlag_.get(); }
+
+    using Node::setPosition;
+    void setPosition(const Vec2& position) override;
+    void setAnchorPoint(const Vec2& anchor) override;
+    void setIgnoreAnchorPointForPosition(bool ignore) override;
+    using Node::setScale;
+    void setScale(float scaleX, float scaleY) override;
+    void setRotation(float degrees) override;
+    void setSkewX(float degrees) override;
+    void setSkewY(float degrees) override;
     void setContentSize(const Size& size) override;
+    void setVisible(bool visible) override;
+    void updateDisplayedOpacity(uint8_t parentOpacity) override;
+    void updateDisplayedColor(const Color3B& parentColor) override;
+    using Node::addChild;
+    void addChild(Node* child, int localZOrder) override;
+    void removeChild(Node* child, bool cleanup = true) override;
+    void removeAllChildrenWithCleanup(bool cleanup) override;
+    const Mat4& getNodeToParentTransform() const override;
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
 protected:
     Sprite() = default;
     void updateQuad();
+    /// Counts a change and raises the change flag.
+    void changed() const {
+        ++changes_;
+        if (changeFlag_) {
+            changeFlag_->raise();
+        }
+    }
 
     RefPtr<Texture2D> texture_;
     RefPtr<SpriteFrame> frame_;
@@ -99,6 +158,8 @@ protected:
     bool flippedX_ = false;
     bool flippedY_ = false;
     Quad quad_; ///< node space; colour filled in at draw
+    mutable uint32_t changes_ = 0;
+    RefPtr<ChangeFlag> changeFlag_;
 };
 
 } // namespace engine

@@ -111,6 +111,44 @@ TEST(ArmatureTest, BonesAndSlotsAddedAndRemovedAtRunTime) {
     EXPECT_EQ(armature->getBones().size(), 1u);
 }
 
+TEST(ArmatureTest, MovementsStillReachTheirSlotsAfterSlotsAndBonesAreAddedInFront) {
+    // The per-slot and per-bone entries move when slots are inserted before others in draw order and when bones
+    // are added; the movements, the pose walk and the visibility must follow them.
+    HeroFixture hero;
+    Armature* armature = hero.build();
+    armature->getAnimation().gotoAndPlay("speak", 0.0f);
+    armature->advanceTime(0.3f); // frame 6 at 20 frames per second: mouth open, head tinted
+    Slot* mouth = armature->getSlot("mouth");
+    Slot* head = armature->getSlot("head");
+    const engine::AffineTransform mouthWorld = mouth->getWorldTransform();
+    const ColorTransform headColor = head->getColor();
+    ASSERT_EQ(mouth->getDisplayIndex(), 1);
+    ASSERT_FALSE(headColor == ColorTransform{});
+
+    Bone* added = armature->addBone("front", armature->getBone("body"));
+    auto slot = std::make_unique<Slot>();
+    slot->init(nullptr, added, "front", -100);
+    slot->setDisplay(0, engine::Node::create());
+    Slot* front = armature->addSlot(std::move(slot));
+    ASSERT_EQ(armature->getSlots().front().get(), front) << "lowest z draws first";
+
+    armature->getAnimation().gotoAndPlay("speak", 0.0f);
+    armature->advanceTime(0.3f);
+    EXPECT_EQ(mouth->getDisplayIndex(), 1);
+    EXPECT_TRUE(head->getColor() == headColor);
+    EXPECT_EQ(front->getDisplayIndex(), 0) << "no key of the movement names the new slot";
+    EXPECT_FLOAT_EQ(mouth->getWorldTransform().tx, mouthWorld.tx);
+    EXPECT_FLOAT_EQ(mouth->getWorldTransform().ty, mouthWorld.ty);
+    EXPECT_FLOAT_EQ(front->getWorldTransform().tx, armature->getBone("body")->getWorldTransform().tx);
+
+    armature->getBone("head")->setVisible(false);
+    EXPECT_FALSE(mouth->isShown());
+    // What the armature node draws from: each slot entry's copy of its bone's visibility.
+    for (size_t i = 0; i < armature->getSlots().size(); ++i) {
+        EXPECT_EQ(armature->getSlotPoses()[i].boneVisible, armature->getSlots()[i]->getBone()->isVisible()) << i;
+    }
+}
+
 TEST(ArmatureTest, PlayingArmaturesAllocateNothingPerFrame) {
     HeroFixture hero;
     std::vector<Armature*> armatures;
