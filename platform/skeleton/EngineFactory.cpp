@@ -49,16 +49,26 @@ EngineFactory::loadTextureAtlas(const std::string& path, const std::string& name
 
 std::string EngineFactory::getTextureAtlasImagePath(const std::string& name) const {
     const auto atlas = getTextureAtlas(name);
-    if (!atlas) {
-        return std::string();
-    }
+    return atlas ? imagePathOf(name, *atlas) : std::string();
+}
+
+const std::string& EngineFactory::imagePathOf(const std::string& name, const TextureAtlasData& atlas) const {
     // Atlases added through the base class keep their image path as written.
     const auto it = imagePaths_.find(name);
-    return it != imagePaths_.end() ? it->second : atlas->imagePath;
+    return it != imagePaths_.end() ? it->second : atlas.imagePath;
 }
 
 engine::Texture2D* EngineFactory::getTextureAtlasTexture(const std::string& name) const {
-    const std::string path = getTextureAtlasImagePath(name);
+    const auto atlas = getTextureAtlas(name);
+    if (!atlas) {
+        engine::logWarning("[skeleton] no picture for texture atlas '%s'", name.c_str());
+        return nullptr;
+    }
+    return textureOf(name, *atlas);
+}
+
+engine::Texture2D* EngineFactory::textureOf(const std::string& name, const TextureAtlasData& atlas) const {
+    const std::string& path = imagePathOf(name, atlas);
     if (path.empty()) {
         engine::logWarning("[skeleton] no picture for texture atlas '%s'", name.c_str());
         return nullptr;
@@ -88,11 +98,16 @@ ArmatureNode* EngineFactory::buildArmatureNode(const std::string& armatureName, 
 
 engine::Sprite* EngineFactory::getTextureDisplay(const std::string& imageName, const DisplayData& display,
                                                  const std::string& atlasName) const {
-    std::shared_ptr<const TextureAtlasData> atlas;
+    // As findTextureRegion, keeping the atlas's name at hand for its picture.
+    const TextureRegion* region = nullptr;
     engine::SpriteFrame* frame = nullptr;
-    if (const TextureRegion* region = findTextureRegion(imageName, atlasName, &atlas)) {
-        frame = makeRegionFrame(*region, findAtlasName(atlas.get()));
-    } else {
+    for (const auto& [name, atlas] : getAllTextureAtlases()) {
+        if ((atlasName.empty() || name == atlasName) && (region = atlas->getRegion(imageName))) {
+            frame = makeRegionFrame(*region, textureOf(name, *atlas));
+            break;
+        }
+    }
+    if (!region) {
         engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
         frame = frames->getSpriteFrameByName(imageName + ".png");
         if (!frame) {
@@ -124,8 +139,7 @@ engine::Sprite* EngineFactory::generateDisplayByFrame(engine::SpriteFrame* frame
     return sprite;
 }
 
-engine::SpriteFrame* EngineFactory::makeRegionFrame(const TextureRegion& region, const std::string& atlasName) const {
-    engine::Texture2D* texture = getTextureAtlasTexture(atlasName);
+engine::SpriteFrame* EngineFactory::makeRegionFrame(const TextureRegion& region, engine::Texture2D* texture) const {
     if (!texture) {
         return nullptr;
     }
@@ -142,15 +156,6 @@ engine::SpriteFrame* EngineFactory::makeRegionFrame(const TextureRegion& region,
     return engine::SpriteFrame::createWithTextureInPixels(
         texture, engine::Rect(static_cast<float>(region.x), static_cast<float>(region.y), width, height),
         region.rotated, offset, engine::Size(frameWidth, frameHeight));
-}
-
-std::string EngineFactory::findAtlasName(const TextureAtlasData* atlas) const {
-    for (const auto& [name, candidate] : getAllTextureAtlases()) {
-        if (candidate.get() == atlas) {
-            return name;
-        }
-    }
-    return std::string();
 }
 
 } // namespace skeleton

@@ -64,9 +64,12 @@ protected:
     virtual engine::Sprite* generateDisplayByFrame(engine::SpriteFrame* frame, const DisplayData& display) const;
 
 private:
-    /// A frame of the region of atlas `atlasName` (autoreleased), or null when its texture is missing.
-    engine::SpriteFrame* makeRegionFrame(const TextureRegion& region, const std::string& atlasName) const;
-    std::string findAtlasName(const TextureAtlasData* atlas) const;
+    /// A frame of `region` of an atlas whose picture is `texture` (autoreleased); null when `texture` is null.
+    engine::SpriteFrame* makeRegionFrame(const TextureRegion& region, engine::Texture2D* texture) const;
+    /// The picture path of `atlas`, added under `name`.
+    const std::string& imagePathOf(const std::string& name, const TextureAtlasData& atlas) const;
+    /// The texture of `atlas`'s picture (added under `name`), as getTextureAtlasTexture.
+    engine::Texture2D* textureOf(const std::string& name, const TextureAtlasData& atlas) const;
 
     std::map<std::string, std::string> imagePaths_; ///< atlas name -> picture path
 };

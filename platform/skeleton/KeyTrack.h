@@ -1,27 +1,25 @@
 #pragma once
 
+#include "skeleton/KeyStore.h"
 #include "skeleton/Tween.h"
 
 #include <cstddef>
-#include <vector>
 
 namespace skeleton {
 
 /// Keys of one animated quantity of `stride` floats (2 for a translation, 8 for a colour...), at whole frames in
-/// increasing order, each with the tween towards the next key. Immutable once parsed; sampling is stateless and
-/// allocation-free. Any thread.
+/// increasing order, each with the tween towards the next key. The keys live in a `KeyStore` (the skeleton's),
+/// which must outlive the track. Immutable once assigned; sampling is stateless and allocation-free. Any thread.
 class KeyTrack {
 public:
     explicit KeyTrack(int stride) : stride_(stride) {}
 
-    /// Appends a key (`values` holds `stride` floats). A frame not after the previous key's is refused (false).
-    bool addKey(int frame, const Tween& tween, const float* values);
+    /// Copies `count` keys into `store` and makes them the track's: `frames` strictly increasing (the caller
+    /// checks), a tween per key, `stride` values per key.
+    void assign(KeyStore& store, size_t count, const float* frames, const Tween* tweens, const float* values);
 
-    /// Room for `keys` keys, so that reading a file grows each track once.
-    void reserve(size_t keys);
-
-    bool empty() const { return frames_.empty(); }
-    size_t size() const { return frames_.size(); }
+    bool empty() const { return size_ == 0; }
+    size_t size() const { return size_; }
     int getStride() const { return stride_; }
     int getFrame(size_t key) const { return static_cast<int>(frames_[key]); }
 
@@ -30,11 +28,13 @@ public:
     void sample(float frame, float* out) const;
 
 private:
-    // Apart, so that finding the key reads only the frames; a tween is read once the key is found.
+    // Frames apart from the values, so that finding the key reads only the frames; a tween is read once the key
+    // is found.
     int stride_;
-    std::vector<float> frames_; ///< whole frames, exact as floats (durations are bounded)
-    std::vector<Tween> tweens_;
-    std::vector<float> values_; ///< stride_ per key
+    size_t size_ = 0;
+    const float* frames_ = nullptr; ///< whole frames, exact as floats (durations are bounded)
+    const float* values_ = nullptr; ///< stride_ per key
+    const Tween* tweens_ = nullptr;
 };
 
 } // namespace skeleton

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "skeleton/ArmatureData.h"
+#include "skeleton/KeyStore.h"
 
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@ struct SkeletonData {
     /// Frames per second of every movement's keys.
     float frameRate = 24.0f;
     std::vector<ArmatureData> armatures;
+    /// The keys of every movement's tracks.
+    KeyStore keys;
 
     const ArmatureData* getArmature(const std::string& armatureName) const;
 };

@@ -73,10 +73,10 @@ struct RawBone {
 constexpr int kRoot = -1;
 constexpr int kMissing = -2;
 
-/// The keys of one track as read, so that the track grows once, to its exact size.
+/// The keys of one track as read, so that the track takes its exact room in the skeleton's key store at once.
 struct KeyScratch {
     int stride = 0;
-    std::vector<int> frames;
+    std::vector<float> frames;
     std::vector<Tween> tweens;
     std::vector<float> values;
 
@@ -86,11 +86,8 @@ struct KeyScratch {
         tweens.clear();
         values.clear();
     }
-    void moveTo(KeyTrack& track) const {
-        track.reserve(frames.size());
-        for (size_t i = 0; i < frames.size(); ++i) {
-            track.addKey(frames[i], tweens[i], values.data() + i * static_cast<size_t>(stride));
-        }
+    void moveTo(KeyTrack& track, KeyStore& store) const {
+        track.assign(store, frames.size(), frames.data(), tweens.data(), values.data());
     }
 };
 
@@ -159,12 +156,14 @@ private:
     ParseLog& log_;
     float scale_;
     Scratch& s_;
+    KeyStore* keys_ = nullptr; ///< the store of the skeleton being read
     bool bonesPlaced_ = false;
     bool usable_ = true;
 };
 
 std::shared_ptr<const SkeletonData> Parser::parse() {
     auto skeleton = std::make_shared<SkeletonData>();
+    keys_ = &skeleton->keys;
     const Place rootPlace(nullptr, "<skeleton>");
     {
         const XmlValues values(reader_, log_, rootPlace);
@@ -500,7 +499,7 @@ Tween Parser::readTween(const XmlValues& values) {
             log_.warn(values.place(), "curve needs four numbers \"x1 y1 x2 y2\"; using linear");
             return Tween::linear();
         }
-        return Tween::curve(p[0], p[1], p[2], p[3]);
+        return Tween::curve(p[0], p[1], p[2], p[3], keys_->floats(Tween::kCurveSamples + 1));
     }
     for (const NamedCurve& named : kNamedCurves) {
         if (kind == named.name) {
@@ -529,14 +528,14 @@ template <typename Read> void Parser::readKeys(int duration, const Place& place,
         }
         float v[ColorTransform::kChannels] = {};
         read(values, v);
-        // Read in place (a tween is large); taken back when the key is out of order.
+        // Read in place; taken back when the key is out of order.
         s_.keys.tweens.push_back(stepped ? Tween::stepped() : readTween(values));
-        if (!s_.keys.frames.empty() && frame <= s_.keys.frames.back()) {
+        if (!s_.keys.frames.empty() && static_cast<float>(frame) <= s_.keys.frames.back()) {
             s_.keys.tweens.pop_back();
             log_.warn(keyPlace, "frame not after the previous key; key left out");
             continue;
         }
-        s_.keys.frames.push_back(frame);
+        s_.keys.frames.push_back(static_cast<float>(frame));
         s_.keys.values.insert(s_.keys.values.end(), v, v + stride);
     }
 }
@@ -701,7 +700,7 @@ void Parser::readBoneTimeline(int duration, const Place& place) {
             if (!timeline) {
                 timeline = std::make_unique<BoneTimeline>(bone, std::string(bonePlace.name));
             }
-            s_.keys.moveTo(((*timeline).*track)());
+            s_.keys.moveTo(((*timeline).*track)(), *keys_);
         }
     }
     if (timeline) {
@@ -755,7 +754,7 @@ void Parser::readSlotTimeline(int duration, const Place& place) {
             if (!timeline) {
                 timeline = std::make_unique<SlotTimeline>(slot, std::string(slotPlace.name));
             }
-            s_.keys.moveTo(((*timeline).*track)());
+            s_.keys.moveTo(((*timeline).*track)(), *keys_);
         }
     }
     if (timeline) {

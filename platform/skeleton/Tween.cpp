@@ -60,7 +60,7 @@ Tween Tween::named(engine::tween::Curve curve) {
     return tween;
 }
 
-Tween Tween::curve(float x1, float y1, float x2, float y2) {
+Tween Tween::curve(float x1, float y1, float x2, float y2, float* samples) {
     Tween tween;
     tween.kind = TweenKind::Curve;
     x1 = std::clamp(x1, 0.0f, 1.0f);
@@ -74,10 +74,11 @@ Tween Tween::curve(float x1, float y1, float x2, float y2) {
             const float mid = 0.5f * (lo + hi);
             (bezier(x1, x2, mid) < x ? lo : hi) = mid;
         }
-        tween.samples[i] = bezier(y1, y2, 0.5f * (lo + hi));
+        samples[i] = bezier(y1, y2, 0.5f * (lo + hi));
     }
-    tween.samples[0] = 0.0f;
-    tween.samples[kCurveSamples] = 1.0f;
+    samples[0] = 0.0f;
+    samples[kCurveSamples] = 1.0f;
+    tween.samples = samples;
     return tween;
 }
 

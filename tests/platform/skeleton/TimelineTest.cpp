@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -60,12 +63,18 @@ TEST(TimelineTest, ValueAtAndBetweenKeysForEachTweenKind) {
 }
 
 TEST(TimelineTest, TrackHoldsItsEndsOutsideTheKeysAndTweensEveryComponent) {
+    KeyStore store;
     KeyTrack track(2);
-    const float first[] = {10, -10}, second[] = {20, -20}, third[] = {40, 0};
-    ASSERT_TRUE(track.addKey(2, Tween::linear(), first));
-    ASSERT_TRUE(track.addKey(4, Tween::linear(), second));
-    ASSERT_TRUE(track.addKey(8, Tween::linear(), third));
-    EXPECT_FALSE(track.addKey(8, Tween::linear(), third)) << "a key must come after the previous one";
+    const float frames[] = {2, 4, 8};
+    const Tween tweens[] = {Tween::linear(), Tween::linear(), Tween::linear()};
+    const float values[] = {10, -10, 20, -20, 40, 0};
+    track.assign(store, 3, frames, tweens, values);
+    // Tracks share the store: a later one must not disturb the keys of this one.
+    KeyTrack other(2);
+    const float otherValues[] = {-1, -1, -1, -1, -1, -1};
+    other.assign(store, 3, frames, tweens, otherValues);
+    ASSERT_EQ(track.size(), 3u);
+    EXPECT_EQ(track.getFrame(2), 8);
     struct {
         float frame, x, y;
     } const cases[] = {{0, 10, -10}, {2, 10, -10}, {3, 15, -15}, {4, 20, -20}, {6, 30, -10}, {8, 40, 0}, {50, 40, 0}};
@@ -74,6 +83,20 @@ TEST(TimelineTest, TrackHoldsItsEndsOutsideTheKeysAndTweensEveryComponent) {
         track.sample(c.frame, out);
         EXPECT_FLOAT_EQ(out[0], c.x) << "frame " << c.frame;
         EXPECT_FLOAT_EQ(out[1], c.y) << "frame " << c.frame;
+    }
+}
+
+TEST(TimelineTest, KeyStoreKeepsEarlierRangesInPlaceAsItGrows) {
+    KeyStore store;
+    std::vector<std::pair<float*, size_t>> ranges;
+    for (size_t count : {1u, 200u, 300u, 5000u, 7u, 70000u, 3u}) {
+        float* range = store.floats(count);
+        std::fill_n(range, count, static_cast<float>(count));
+        ranges.emplace_back(range, count);
+    }
+    for (const auto& [range, count] : ranges) {
+        EXPECT_TRUE(std::all_of(range, range + count, [&](float v) { return v == static_cast<float>(count); }))
+            << count;
     }
 }
 
