@@ -85,7 +85,7 @@ Slot* Armature::addSlot(std::unique_ptr<Slot> slot) {
     Slot* added = slots_.insert(at, std::move(slot))->get();
     // Factories add every slot one by one: only the new slot's entries are made, with no search over the others.
     SlotPose pose = added->pose();
-    pose.bonePose = pose.bone ? &pose.bone->pose() : nullptr;
+    pose.bonePose = added->getBone() ? &added->getBone()->pose() : nullptr;
     pose.boneVisible = pose.bonePose && pose.bonePose->visible;
     slotPoses_.insert(slotPoses_.begin() + index, pose);
     slotAnimations_.insert(slotAnimations_.begin() + index, added->animation());
@@ -114,9 +114,11 @@ void Armature::bindSlots() {
         slots_[i]->bindPose(&slotPoses_[i], &slotAnimations_[i]);
     }
     animatedSlotEntries_.resize(animatedSlots_.size());
+    animatedSlotsInOrder_ = true;
     for (size_t i = 0; i < animatedSlots_.size(); ++i) {
         const Slot* slot = animatedSlots_[i];
         animatedSlotEntries_[i] = slot ? static_cast<int>(&slot->pose() - slotPoses_.data()) : -1;
+        animatedSlotsInOrder_ = animatedSlotsInOrder_ && animatedSlotEntries_[i] == static_cast<int>(i);
     }
     // Room for every slot, grown geometrically while a factory adds slots, so that updates never allocate.
     if (slotsAnimatedNow_.capacity() < slots_.size()) {
@@ -195,7 +197,7 @@ void Armature::rebuildAnimatedMaps() {
     std::vector<SlotAnimation> slotAnimations(slots_.size());
     for (size_t i = 0; i < slots_.size(); ++i) {
         slotPoses[i] = slots_[i]->pose();
-        slotPoses[i].bonePose = slotPoses[i].bone ? &slotPoses[i].bone->pose() : nullptr;
+        slotPoses[i].bonePose = slots_[i]->getBone() ? &slots_[i]->getBone()->pose() : nullptr;
         slotPoses[i].boneVisible = slotPoses[i].bonePose && slotPoses[i].bonePose->visible;
         slotAnimations[i] = slots_[i]->animation();
     }
@@ -216,11 +218,15 @@ Slot* Armature::getAnimatedSlot(int index) const {
 }
 
 SlotAnimation* Armature::animateSlot(int index) {
-    if (index < 0 || static_cast<size_t>(index) >= animatedSlotEntries_.size() ||
-        animatedSlotEntries_[static_cast<size_t>(index)] < 0) {
+    if (index < 0 || static_cast<size_t>(index) >= animatedSlotEntries_.size()) {
         return nullptr;
     }
-    const auto entry = static_cast<size_t>(animatedSlotEntries_[static_cast<size_t>(index)]);
+    // Usually the movements' slots are ours in the same order: no map to read (in a crowd, a likely cache miss).
+    const int found = animatedSlotsInOrder_ ? index : animatedSlotEntries_[static_cast<size_t>(index)];
+    if (found < 0) {
+        return nullptr;
+    }
+    const auto entry = static_cast<size_t>(found);
     SlotAnimation& animation = slotAnimations_[entry];
     if (!animation.listed) {
         animation.listed = true;
@@ -263,8 +269,9 @@ void Armature::advanceTime(float dt, bool pose) {
     // touched; the walk that places every slot reads the pose array alone.
     for (const size_t entry : slotsAnimatedNow_) {
         SlotAnimation& animation = slotAnimations_[entry];
-        if (animation.colorTouched ||
-            (animation.displayWeight > 0.0f && animation.display != slotPoses_[entry].displayIndex)) {
+        const int16_t shown = slotPoses_[entry].displayIndex;
+        if (animation.colorTouched || (animation.displayWeight > 0.0f &&
+                                       (animation.display != shown || shown == SlotPose::kUnknownDisplayIndex))) {
             slots_[entry]->applyAnimation();
         }
         animation.reset();
@@ -272,13 +279,14 @@ void Armature::advanceTime(float dt, bool pose) {
     }
     slotsAnimatedNow_.clear();
     const size_t base = children_.size();
-    for (SlotPose& pose : slotPoses_) {
+    for (size_t i = 0; i < slotPoses_.size(); ++i) {
+        SlotPose& pose = slotPoses_[i];
         if (pose.bonePose) {
             const engine::AffineTransform& bone = pose.bonePose->world;
             pose.world = pose.placement ? concat(bone, *pose.placement) : bone;
         }
-        if (pose.childArmature) {
-            children_.emplace_back(pose.childArmature);
+        if (pose.hasChildArmature) {
+            children_.emplace_back(slots_[i]->getChildArmature());
         }
     }
     // Children advance after our own walk so that their listeners may change our slots safely.

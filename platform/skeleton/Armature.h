@@ -133,6 +133,7 @@ private:
     bool animatedBonesInOrder_ = false;        ///< animatedBonePoses_[i] is &bonePoses_[i] for every i
     std::vector<Slot*> animatedSlots_;         ///< by slot index of the animation source
     std::vector<int> animatedSlotEntries_;     ///< the same slots' indices in the slot arrays (-1: none)
+    bool animatedSlotsInOrder_ = false;        ///< animatedSlotEntries_[i] is i for every i
     std::vector<size_t> slotsAnimatedNow_;     ///< slot entries movements wrote into since the last walk
     Animation animation_;
 

@@ -30,6 +30,8 @@ public:
 
 /// The stepping back is cut short just after the movement's start, so that it does not wrap around.
 constexpr double kBackPlayStop = 0.01;
+/// Batches kept beyond two per picture before the table is cleared (see `ArmatureNode::draw`).
+constexpr size_t kSpareBatches = 8;
 
 } // namespace
 
@@ -108,6 +110,7 @@ void ArmatureNode::bindDisplays() {
         }
     }
     pictures_.resize(slots.size());
+    sources_.resize(slots.size());
 }
 
 engine::BlendFunc ArmatureNode::blendFuncFor(BlendMode mode) {
@@ -175,6 +178,15 @@ void ArmatureNode::draw(engine::Renderer* renderer, const engine::Mat4& transfor
     const std::vector<SlotPose>& poses = armature_->getSlotPoses();
     if (pictures_.size() != poses.size()) {
         pictures_.resize(poses.size()); // only when slots were added or removed
+        sources_.resize(poses.size());
+    }
+    if (batchCount_ > 2 * pictures_.size() + kSpareBatches) {
+        // Pictures that changed texture often left batches nobody uses: start afresh, every picture refreshed.
+        moreBatches_.clear();
+        batchCount_ = 0;
+        for (Picture& picture : pictures_) {
+            picture.displaySerial = 0;
+        }
     }
     // First what each slot draws, from the pose array and the pictures kept from the last frame; sprites are only
     // asked whether they changed once one of them says so (or when they cannot tell this node).
@@ -186,11 +198,12 @@ void ArmatureNode::draw(engine::Renderer* renderer, const engine::Mat4& transfor
         if (!pose.display || !pose.visible || !pose.hasShown || !pose.boneVisible) {
             continue;
         }
-        if (picture.displaySerial != pose.displaySerial || (picture.sprite && (spritesChanged || !picture.watched) &&
-                                                            picture.sprite->getChangeCount() != picture.changes)) {
-            refreshPicture(picture, pose);
+        if (picture.displaySerial != pose.displaySerial ||
+            (picture.isSprite && (spritesChanged || !picture.watched) &&
+             sources_[i].sprite->getChangeCount() != sources_[i].changes)) {
+            refreshPicture(i, pose);
         }
-        if (picture.sprite) {
+        if (picture.isSprite) {
             picture.mode = picture.spriteMode;
         } else {
             picture.mode = pose.display->isVisible() ? DrawMode::Visit : DrawMode::Skip;
@@ -215,8 +228,7 @@ void ArmatureNode::draw(engine::Renderer* renderer, const engine::Mat4& transfor
             continue;
         }
         const Picture& head = pictures_[runFirst];
-        if (runCount > 0 &&
-            (picture.texture != head.texture || picture.state != head.state || picture.blend != head.blend)) {
+        if (runCount > 0 && picture.batch != head.batch) {
             submitRun(renderer, base, z, runFirst, i, runCount);
             runCount = 0;
         }
@@ -228,14 +240,17 @@ void ArmatureNode::draw(engine::Renderer* renderer, const engine::Mat4& transfor
     submitRun(renderer, base, z, runFirst, pictures_.size(), runCount);
 }
 
-void ArmatureNode::refreshPicture(Picture& picture, const SlotPose& pose) {
+void ArmatureNode::refreshPicture(size_t index, const SlotPose& pose) {
+    Picture& picture = pictures_[index];
+    PictureSource& source = sources_[index];
     picture.displaySerial = pose.displaySerial;
     engine::Node* display = pose.display;
-    picture.sprite = typeid(*display) == typeid(engine::Sprite) ? static_cast<engine::Sprite*>(display) : nullptr;
-    if (!picture.sprite) {
+    source.sprite = typeid(*display) == typeid(engine::Sprite) ? static_cast<engine::Sprite*>(display) : nullptr;
+    picture.isSprite = source.sprite != nullptr;
+    if (!source.sprite) {
         return;
     }
-    engine::Sprite& sprite = *picture.sprite;
+    engine::Sprite& sprite = *source.sprite;
     // A sprite shown by two armature nodes raises the flag of the first; the second reads it every frame.
     if (!sprite.getChangeFlag()) {
         sprite.setChangeFlag(changeFlag_.get());
@@ -250,7 +265,7 @@ void ArmatureNode::refreshPicture(Picture& picture, const SlotPose& pose) {
         picture.corners[i] = {m.m[0] * v.x + m.m[4] * v.y + m.m[12], m.m[1] * v.x + m.m[5] * v.y + m.m[13], v.u, v.v};
     }
     picture.color = quad.tl.color;
-    picture.changes = sprite.getChangeCount(); // after the transform, which counts a change it cleans
+    source.changes = sprite.getChangeCount(); // after the transform, which counts a change it cleans
     const engine::Size& size = sprite.getTextureRect().size;
     // Plain sprites without children are drawn here as quads; with children they draw themselves.
     if (!sprite.isVisible()) {
@@ -260,9 +275,22 @@ void ArmatureNode::refreshPicture(Picture& picture, const SlotPose& pose) {
     } else {
         picture.spriteMode = size.width > 0.0f && size.height > 0.0f ? DrawMode::Quad : DrawMode::Skip;
     }
-    picture.texture = sprite.getTexture();
-    picture.state = sprite.getGLProgramState();
-    picture.blend = sprite.getBlendFunc();
+    picture.batch = batchIndex({sprite.getTexture(), sprite.getGLProgramState(), sprite.getBlendFunc()});
+}
+
+uint32_t ArmatureNode::batchIndex(const Batch& batch) {
+    for (uint32_t i = 0; i < batchCount_; ++i) {
+        const Batch& known = batchAt(i);
+        if (known.texture == batch.texture && known.state == batch.state && known.blend == batch.blend) {
+            return i;
+        }
+    }
+    if (batchCount_ == 0) {
+        firstBatch_ = batch;
+    } else {
+        moreBatches_.push_back(batch);
+    }
+    return static_cast<uint32_t>(batchCount_++);
 }
 
 void ArmatureNode::submitRun(engine::Renderer* renderer, const engine::AffineTransform& base, float z, size_t first,
@@ -270,8 +298,8 @@ void ArmatureNode::submitRun(engine::Renderer* renderer, const engine::AffineTra
     if (count == 0) {
         return;
     }
-    const Picture& head = pictures_[first];
-    engine::Quad* out = renderer->allocateQuads(globalZOrder_, head.texture, head.state, head.blend, count);
+    const Batch& batch = batchAt(pictures_[first].batch);
+    engine::Quad* out = renderer->allocateQuads(globalZOrder_, batch.texture, batch.state, batch.blend, count);
     const std::vector<SlotPose>& poses = armature_->getSlotPoses();
     for (size_t i = first; i < end; ++i) {
         const Picture& picture = pictures_[i];

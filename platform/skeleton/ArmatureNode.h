@@ -84,28 +84,41 @@ protected:
 private:
     /// How a slot's display draws this frame.
     enum class DrawMode : uint8_t { Skip, Quad, Visit };
-    /// What drawing one slot's display needs, kept from frame to frame by slot (draw order) so that a frame reads
-    /// these one after the other instead of each picture's sprite: refreshed when the slot's shown entry changes
-    /// (`SlotPose::displaySerial`) or the sprite reports a change (`Sprite::getChangeCount`).
     /// A corner of a picture: position in slot space (through the sprite's own transform) and texture coordinates.
     struct Corner {
         float x = 0.0f, y = 0.0f, u = 0.0f, v = 0.0f;
     };
+    /// What drawing one slot's display needs, kept from frame to frame by slot (draw order) so that a frame reads
+    /// these one after the other instead of each picture's sprite: refreshed when the slot's shown entry changes
+    /// (`SlotPose::displaySerial`) or the sprite reports a change (`Sprite::getChangeCount`). Small, since a
+    /// crowd's pictures do not stay cached between frames: what only a refresh reads is in `PictureSource`.
     struct Picture {
-        uint64_t displaySerial = 0;       ///< of the slot pose this was made for; 0 never matches
-        engine::Sprite* sprite = nullptr; ///< a plain sprite (the slot retains it), else null
-        uint32_t changes = 0;
-        bool watched = false;                 ///< the sprite raises this node's change flag
-        DrawMode spriteMode = DrawMode::Skip; ///< how the sprite draws, as of `changes`
+        uint64_t displaySerial = 0;           ///< of the slot pose this was made for; 0 never matches
+        Corner corners[4];                    ///< in the quad's order: tl, bl, tr, br
+        engine::Color4B color;                ///< displayed colour, premultiplied
+        uint32_t batch = 0;                   ///< texture, program state and blend function: see `batchIndex`
+        DrawMode spriteMode = DrawMode::Skip; ///< how the sprite draws, as of its source's `changes`
         DrawMode mode = DrawMode::Skip;       ///< this frame's
+        bool isSprite = false;                ///< drawn from a plain sprite
+        bool watched = false;                 ///< the sprite raises this node's change flag
+    };
+    /// The sprite a picture was made of (the slot retains it; null for other displays) and its change count then.
+    struct PictureSource {
+        engine::Sprite* sprite = nullptr;
+        uint32_t changes = 0;
+    };
+    /// What quads of one submission share. Each is kept once (see `batchIndex`), so equal indices mean equal
+    /// batches.
+    struct Batch {
         engine::Texture2D* texture = nullptr;
         engine::GLProgramState* state = nullptr;
         engine::BlendFunc blend;
-        engine::Color4B color; ///< displayed colour, premultiplied
-        Corner corners[4];     ///< in the quad's order: tl, bl, tr, br
     };
 
-    void refreshPicture(Picture& picture, const SlotPose& pose);
+    void refreshPicture(size_t index, const SlotPose& pose);
+    /// Index of `batch` among the node's batches, added when new.
+    uint32_t batchIndex(const Batch& batch);
+    const Batch& batchAt(uint32_t index) const { return index == 0 ? firstBatch_ : moreBatches_[index - 1]; }
     /// Submits pictures [first, end) (all Quad or Skip, one texture, state and blend) as one run.
     void submitRun(engine::Renderer* renderer, const engine::AffineTransform& base, float z, size_t first, size_t end,
                    size_t count);
@@ -115,6 +128,12 @@ private:
     bool advancedByParent_ = false;
     bool backPlay_ = false;
     std::vector<Picture> pictures_;
+    std::vector<PictureSource> sources_; ///< parallel to `pictures_`
+    /// Every batch the pictures use; the first is kept in the node itself, so that a frame of a character whose
+    /// pictures share one (the usual case) reads no other memory for it.
+    Batch firstBatch_;
+    std::vector<Batch> moreBatches_;
+    size_t batchCount_ = 0;
     /// Raised by the sprites of the pictures when they change: until then a frame reads none of them.
     engine::RefPtr<engine::Sprite::ChangeFlag> changeFlag_;
 };

@@ -7,12 +7,12 @@ namespace skeleton {
 Bone::Bone(std::string name, const BoneData* data, Bone* parent)
     : name_(std::move(name)), data_(data), parent_(parent) {
     if (data) {
-        ownPose_.setup = data->transform;
+        ownPose_.setup = &data->transform;
         ownPose_.inheritRotation = data->inheritRotation;
         ownPose_.inheritScale = data->inheritScale;
     }
-    ownPose_.local = ownPose_.setup;
-    ownPose_.world = ownPose_.setup.toMatrix();
+    ownPose_.local = *ownPose_.setup;
+    ownPose_.world = ownPose_.local.toMatrix();
 }
 
 void Bone::setVisible(bool visible) {

@@ -25,7 +25,7 @@ public:
     const BoneData* getData() const { return data_; }
     Bone* getParent() const { return parent_; }
 
-    const Transform& getSetupTransform() const { return pose_->setup; }
+    const Transform& getSetupTransform() const { return *pose_->setup; }
     /// The pose of the last update: setup plus what the playing movements added.
     const Transform& getLocalTransform() const { return pose_->local; }
     /// The local pose as a matrix (parent space).
@@ -45,7 +45,8 @@ public:
     void addAnimation(float weight, const float* translate, const float* rotate, const float* scale) {
         pose_->addAnimation(weight, translate, rotate, scale);
     }
-    /// Local pose from setup and offsets, then world from the parent's world (parents update first).
+    /// Local pose from setup and the offsets added since the last call, then world from the parent's world
+    /// (parents update first).
     void updateWorldTransform();
 
     /// The bone's entry in its armature's pose array, or its own outside one.

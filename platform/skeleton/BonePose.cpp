@@ -6,13 +6,21 @@
 
 namespace skeleton {
 
+const Transform BonePose::kIdentitySetup;
+
 void BonePose::updateWorldTransform(const engine::AffineTransform* parentWorld) {
-    local.x = setup.x + offset.x;
-    local.y = setup.y + offset.y;
-    local.rotation = setup.rotation + offset.rotation;
-    local.skew = setup.skew + offset.skew;
-    local.scaleX = setup.scaleX * (1.0f + offset.scaleX);
-    local.scaleY = setup.scaleY * (1.0f + offset.scaleY);
+    const Transform& s = *setup;
+    if (animated) {
+        local.x = s.x + local.x;
+        local.y = s.y + local.y;
+        local.rotation = s.rotation + local.rotation;
+        local.skew = s.skew + local.skew;
+        local.scaleX = s.scaleX * (1.0f + local.scaleX);
+        local.scaleY = s.scaleY * (1.0f + local.scaleY);
+        animated = false;
+    } else {
+        local = s;
+    }
     const engine::AffineTransform matrix = local.toMatrix();
     if (!parentWorld) {
         world = matrix;

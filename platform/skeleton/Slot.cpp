@@ -6,6 +6,8 @@
 #include "skeleton/Armature.h"
 #include "skeleton/Bone.h"
 
+#include <cstdint>
+
 namespace skeleton {
 
 namespace {
@@ -18,7 +20,7 @@ Slot::~Slot() = default;
 
 void Slot::init(const SlotData* data, Bone* bone, const std::string& name, int zOrder) {
     data_ = data;
-    pose_->bone = bone;
+    bone_ = bone;
     pose_->bonePose = bone ? &bone->pose() : nullptr;
     name_ = data ? data->name : name;
     zOrder_ = data ? data->zOrder : zOrder;
@@ -42,9 +44,11 @@ void Slot::refreshShown() {
     const Display* entry = displayIndex_ < 0 ? nullptr : getDisplayEntry(static_cast<size_t>(displayIndex_));
     pose_->hasShown = entry != nullptr;
     pose_->display = entry ? entry->node.get() : nullptr;
-    pose_->childArmature = entry ? entry->armature.get() : nullptr;
+    childArmature_ = entry ? entry->armature.get() : nullptr;
+    pose_->hasChildArmature = childArmature_ != nullptr;
     pose_->placement = entry && entry->data ? &entry->data->matrix : nullptr;
-    pose_->displayIndex = displayIndex_;
+    pose_->displayIndex = displayIndex_ >= INT16_MIN && displayIndex_ <= INT16_MAX ? static_cast<int16_t>(displayIndex_)
+                                                                                   : SlotPose::kUnknownDisplayIndex;
     pose_->displaySerial = ++lastDisplaySerial;
 }
 

@@ -45,7 +45,7 @@ public:
 
     const std::string& getName() const { return name_; }
     const SlotData* getData() const { return data_; }
-    Bone* getBone() const { return pose_->bone; }
+    Bone* getBone() const { return bone_; }
     int getZOrder() const { return zOrder_; }
     BlendMode getBlendMode() const { return blendMode_; }
 
@@ -59,7 +59,7 @@ public:
     /// The engine node of the shown entry, or null.
     engine::Node* getDisplay() const { return pose_->display; }
     /// The child armature of the shown entry, or null.
-    Armature* getChildArmature() const { return pose_->childArmature; }
+    Armature* getChildArmature() const { return childArmature_; }
     /// Replaces the entry's node (retained; null empties it) and keeps its data. `index` equal to the count
     /// appends an entry; beyond that the call is refused with a log line.
     virtual void setDisplay(size_t index, engine::Node* node);
@@ -106,11 +106,13 @@ private:
 
     std::string name_;
     const SlotData* data_ = nullptr;
+    Bone* bone_ = nullptr;
     int zOrder_ = 0;
     BlendMode blendMode_ = BlendMode::Normal;
     std::vector<Display> displays_;
     int displayIndex_ = -1;
     ColorTransform color_;
+    Armature* childArmature_ = nullptr; ///< the shown entry's
     // The bone, the shown entry (cached so that a frame reads neither the list nor this object), the pose and what
     // the movements wrote.
     SlotPose ownPose_;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 namespace {
@@ -291,6 +292,36 @@ TEST_F(ArmatureNodeTest, BackPlayStepsTowardsTheStartAndStopsJustAfterIt) {
     EXPECT_NEAR(state->getCurrentTime(), 0.3, 1e-6);
     node->update(0.6f);
     EXPECT_NEAR(state->getCurrentTime(), 0.01, 1e-6);
+}
+
+TEST_F(ArmatureNodeTest, PicturesThatKeepChangingTextureStillBatchByTexture) {
+    // Every frame every picture moves to a new texture: the node's batches pile up and are started afresh along
+    // the way, and each frame must still draw the whole character in one call.
+    auto factory = armnode_test::makeHeroFactory(1);
+    ArmatureNode* node = addHero(*factory);
+    const std::vector<uint8_t> pixel(4, 255);
+    engine::Image image;
+    image.initWithRawData(pixel.data(), 1, 1, false);
+    // The hero's propeller is a child armature, drawn by its own node: its pictures move along.
+    const std::function<void(skeleton::Armature*, engine::Texture2D*)> retexture = [&](skeleton::Armature* armature,
+                                                                                       engine::Texture2D* texture) {
+        for (const auto& slot : armature->getSlots()) {
+            if (auto* sprite = dynamic_cast<engine::Sprite*>(slot->getDisplay())) {
+                sprite->setTexture(texture);
+            }
+            if (slot->getChildArmature()) {
+                retexture(slot->getChildArmature(), texture);
+            }
+        }
+    };
+    for (int frame = 0; frame < 40; ++frame) {
+        SCOPED_TRACE(frame);
+        retexture(node->getArmature(), engine::Director::getInstance()->getTextureCache()->addImage(
+                                           image, "batch" + std::to_string(frame) + ".png"));
+        drawFrame(0.0f);
+        EXPECT_EQ(renderer_->getDrawnQuads(), 5u);
+        EXPECT_EQ(renderer_->getDrawCalls(), 1u);
+    }
 }
 
 TEST_F(ArmatureNodeTest, ANullArmatureGivesNoNode) {

@@ -11,6 +11,41 @@ namespace {
 using namespace skeleton;
 using namespace skeleton_test;
 
+TEST(ArmatureTest, ABoneTakesOnlyTheOffsetsOfTheUpdateAtHand) {
+    BoneData data;
+    data.transform = {3.0f, 4.0f, 10.0f, 0.0f, 2.0f, 1.0f};
+    Bone bone("b", &data, nullptr);
+    const float translate[2] = {1.0f, 2.0f};
+    const float rotate[2] = {5.0f, 0.0f};
+    const float scale[2] = {1.5f, 1.0f};
+    const auto expectLocal = [&](const Transform& expected) {
+        const Transform& local = bone.getLocalTransform();
+        EXPECT_FLOAT_EQ(local.x, expected.x);
+        EXPECT_FLOAT_EQ(local.y, expected.y);
+        EXPECT_FLOAT_EQ(local.rotation, expected.rotation);
+        EXPECT_FLOAT_EQ(local.skew, expected.skew);
+        EXPECT_FLOAT_EQ(local.scaleX, expected.scaleX);
+        EXPECT_FLOAT_EQ(local.scaleY, expected.scaleY);
+    };
+    bone.addAnimation(1.0f, translate, rotate, scale);
+    bone.updateWorldTransform();
+    expectLocal({4.0f, 6.0f, 15.0f, 0.0f, 3.0f, 1.0f});
+
+    bone.resetAnimation();
+    bone.addAnimation(0.5f, translate, nullptr, nullptr);
+    bone.updateWorldTransform();
+    expectLocal({3.5f, 5.0f, 10.0f, 0.0f, 2.0f, 1.0f});
+
+    bone.resetAnimation();
+    bone.updateWorldTransform();
+    expectLocal(data.transform);
+    const engine::AffineTransform setup = data.transform.toMatrix();
+    EXPECT_FLOAT_EQ(bone.getWorldTransform().a, setup.a);
+    EXPECT_FLOAT_EQ(bone.getWorldTransform().c, setup.c);
+    EXPECT_FLOAT_EQ(bone.getWorldTransform().tx, setup.tx);
+    EXPECT_EQ(&bone.getSetupTransform(), &data.transform) << "read from the shared data, not copied";
+}
+
 TEST(ArmatureTest, SlotIsShownOnlyWhenItAndItsBoneAreVisible) {
     HeroFixture hero;
     Armature* armature = hero.build();
