@@ -40,6 +40,7 @@ void Armature::setup(std::shared_ptr<const SkeletonData> skeleton, const Armatur
     name_ = data->name;
     bones_.clear();
     slots_.clear();
+    bones_.reserve(data->bones.size());
     for (const BoneData& boneData : data->bones) {
         Bone* parent = boneData.parent >= 0 ? bones_[static_cast<size_t>(boneData.parent)].get() : nullptr;
         bones_.push_back(std::make_unique<Bone>(boneData.name, &boneData, parent));
@@ -77,13 +78,37 @@ Bone* Armature::addBone(const std::string& name, Bone* parent) {
 }
 
 Slot* Armature::addSlot(std::unique_ptr<Slot> slot) {
+    Slot* added = placeSlot(std::move(slot));
+    bindSlots(); // the entries after the new one moved (all of them when the arrays grew)
+    reserveChildren();
+    return added;
+}
+
+void Armature::addSlots(std::vector<std::unique_ptr<Slot>> slots) {
+    slots_.reserve(slots_.size() + slots.size());
+    slotPoses_.reserve(slots_.size() + slots.size());
+    slotAnimations_.reserve(slots_.size() + slots.size());
+    for (auto& slot : slots) {
+        placeSlot(std::move(slot));
+    }
+    bindSlots();
+    reserveChildren();
+}
+
+void Armature::reserveChildren() {
+    if (children_.capacity() < slots_.size()) {
+        children_.reserve(2 * slots_.size());
+    }
+}
+
+Slot* Armature::placeSlot(std::unique_ptr<Slot> slot) {
     const int z = slot->getZOrder();
     const auto at = std::upper_bound(slots_.begin(), slots_.end(), z, [](int zOrder, const std::unique_ptr<Slot>& s) {
         return zOrder < s->getZOrder();
     });
     const auto index = at - slots_.begin();
     Slot* added = slots_.insert(at, std::move(slot))->get();
-    // Factories add every slot one by one: only the new slot's entries are made, with no search over the others.
+    // Only the new slot's entries are made, with no search over the others.
     SlotPose pose = added->pose();
     pose.bonePose = added->getBone() ? &added->getBone()->pose() : nullptr;
     pose.boneVisible = pose.bonePose && pose.bonePose->visible;
@@ -101,10 +126,6 @@ Slot* Armature::addSlot(std::unique_ptr<Slot> slot) {
                 animated = added;
             }
         }
-    }
-    bindSlots(); // the entries after the new one moved (all of them when the arrays grew)
-    if (children_.capacity() < slots_.size()) {
-        children_.reserve(2 * slots_.size()); // room for every child armature an update lists
     }
     return added;
 }

@@ -67,6 +67,8 @@ public:
     Bone* addBone(const std::string& name, Bone* parent);
     /// Adds `slot` (built and initialised on one of this armature's bones) in draw order; returns it.
     Slot* addSlot(std::unique_ptr<Slot> slot);
+    /// As `addSlot` for each of `slots` in turn, binding the pose arrays once at the end (what factories use).
+    void addSlots(std::vector<std::unique_ptr<Slot>> slots);
     /// Removes the bone, its descendants and their slots. False when there is no such bone.
     bool removeBone(const std::string& name);
     /// Called by `bone` (one of ours) when its visibility changed: its slots' pose entries take it.
@@ -115,6 +117,10 @@ private:
     Armature();
     /// After any change of bones or slots: the movement maps and the slots' pose array.
     void rebuildAnimatedMaps();
+    /// Inserts `slot` in draw order with its pose entries and movement mapping; the caller binds the slots.
+    Slot* placeSlot(std::unique_ptr<Slot> slot);
+    /// Room for every child armature an update lists.
+    void reserveChildren();
     /// Points the slots at their entries and the slot maps at the entries' indices.
     void bindSlots();
     void dispatchEvents();

@@ -121,7 +121,9 @@ Armature* BaseFactory::buildArmature(const std::string& armatureName, const std:
             continue;
         }
         if (const ArmatureData* data = skeleton->getArmature(armatureName)) {
-            return build(skeleton, name, *data, skinName, animationArmature, atlasName);
+            Armature* armature = build(skeleton, name, *data, skinName, animationArmature, atlasName);
+            buildFinished();
+            return armature;
         }
     }
     engine::logWarning("[skeleton] no armature '%s' in %s", armatureName.c_str(),
@@ -151,6 +153,8 @@ Armature* BaseFactory::build(const std::shared_ptr<const SkeletonData>& skeleton
     Armature* armature = generateArmature();
     armature->setup(skeleton, &data, animations);
     ++buildDepth_;
+    std::vector<std::unique_ptr<Slot>> slots;
+    slots.reserve(data.slots.size());
     for (size_t i = 0; i < data.slots.size(); ++i) {
         const SlotData& slotData = data.slots[i];
         std::unique_ptr<Slot> slot = generateSlot();
@@ -162,6 +166,7 @@ Armature* BaseFactory::build(const std::shared_ptr<const SkeletonData>& skeleton
             displays = defaultSkin->getDisplays(static_cast<int>(i));
         }
         static const std::vector<DisplayData> kNone;
+        slot->reserveDisplays(displays ? displays->size() : 0);
         for (const DisplayData& display : displays ? *displays : kNone) {
             Slot::Display entry;
             entry.data = &display;
@@ -179,8 +184,9 @@ Armature* BaseFactory::build(const std::shared_ptr<const SkeletonData>& skeleton
             }
             slot->addDisplay(std::move(entry));
         }
-        armature->addSlot(std::move(slot));
+        slots.push_back(std::move(slot));
     }
+    armature->addSlots(std::move(slots));
     --buildDepth_;
     return armature;
 }
@@ -196,5 +202,7 @@ std::unique_ptr<Slot> BaseFactory::generateSlot() {
 engine::Node* BaseFactory::generateDisplay(const DisplayData&, const std::string&, const std::string&) {
     return nullptr;
 }
+
+void BaseFactory::buildFinished() {}
 
 } // namespace skeleton

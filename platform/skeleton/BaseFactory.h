@@ -75,6 +75,9 @@ protected:
     /// The engine node showing image `display` (autoreleased), or null for an empty entry (the default).
     virtual engine::Node* generateDisplay(const DisplayData& display, const std::string& skeletonName,
                                           const std::string& atlasName);
+    /// Called once `buildArmature` is done with every display (child armatures included), so that what a
+    /// subclass kept for the build is dropped. Does nothing by default.
+    virtual void buildFinished();
 
 private:
     Armature* build(const std::shared_ptr<const SkeletonData>& skeleton, const std::string& skeletonName,

@@ -84,6 +84,20 @@ engine::Texture2D* EngineFactory::textureOf(const std::string& name, const Textu
     return texture;
 }
 
+engine::Texture2D* EngineFactory::buildTextureOf(const std::string& name, const TextureAtlasData& atlas,
+                                                 BuildTextures& textures) const {
+    for (const auto& [known, texture] : textures) {
+        if (known == &atlas) {
+            return texture;
+        }
+    }
+    engine::Texture2D* texture = textureOf(name, atlas);
+    if (texture) {
+        textures.emplace_back(&atlas, texture); // a missing picture is retried (and logged) by each display
+    }
+    return texture;
+}
+
 ArmatureNode* EngineFactory::buildArmatureNode(const std::string& armatureName, const std::string& skeletonName,
                                                const std::string& skinName, const std::string& animationArmature,
                                                const std::string& atlasName) {
@@ -98,12 +112,18 @@ ArmatureNode* EngineFactory::buildArmatureNode(const std::string& armatureName, 
 
 engine::Sprite* EngineFactory::getTextureDisplay(const std::string& imageName, const DisplayData& display,
                                                  const std::string& atlasName) const {
+    return makeDisplay(imageName, display, atlasName, nullptr);
+}
+
+engine::Sprite* EngineFactory::makeDisplay(const std::string& imageName, const DisplayData& display,
+                                           const std::string& atlasName, BuildTextures* textures) const {
     // As findTextureRegion, keeping the atlas's name at hand for its picture.
     const TextureRegion* region = nullptr;
     engine::SpriteFrame* frame = nullptr;
     for (const auto& [name, atlas] : getAllTextureAtlases()) {
         if ((atlasName.empty() || name == atlasName) && (region = atlas->getRegion(imageName))) {
-            frame = makeRegionFrame(*region, textureOf(name, *atlas));
+            frame =
+                makeRegionFrame(*region, textures ? buildTextureOf(name, *atlas, *textures) : textureOf(name, *atlas));
             break;
         }
     }
@@ -127,7 +147,11 @@ std::unique_ptr<Slot> EngineFactory::generateSlot() {
 
 engine::Node* EngineFactory::generateDisplay(const DisplayData& display, const std::string&,
                                              const std::string& atlasName) {
-    return getTextureDisplay(display.name, display, atlasName);
+    return makeDisplay(display.name, display, atlasName, &buildTextures_);
+}
+
+void EngineFactory::buildFinished() {
+    buildTextures_.clear();
 }
 
 engine::Sprite* EngineFactory::generateDisplayByFrame(engine::SpriteFrame* frame, const DisplayData& display) const {

@@ -6,6 +6,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace engine {
 class Sprite;
@@ -59,19 +61,31 @@ protected:
     std::unique_ptr<Slot> generateSlot() override;
     engine::Node* generateDisplay(const DisplayData& display, const std::string& skeletonName,
                                   const std::string& atlasName) override;
+    void buildFinished() override;
     /// The sprite showing `frame` for `display` (autoreleased): anchored at (pivot x / width, 1 − pivot y / height)
     /// of the frame's untrimmed size. Subclasses may scale or otherwise dress it.
     virtual engine::Sprite* generateDisplayByFrame(engine::SpriteFrame* frame, const DisplayData& display) const;
 
 private:
+    /// Atlas pictures already looked up in the texture cache during the build in progress. Nothing drops a
+    /// texture while a build runs, so they hold until `buildFinished`.
+    using BuildTextures = std::vector<std::pair<const TextureAtlasData*, engine::Texture2D*>>;
+
+    /// As getTextureDisplay; with `textures`, atlas pictures are taken from and added to it.
+    engine::Sprite* makeDisplay(const std::string& imageName, const DisplayData& display, const std::string& atlasName,
+                                BuildTextures* textures) const;
     /// A frame of `region` of an atlas whose picture is `texture` (autoreleased); null when `texture` is null.
     engine::SpriteFrame* makeRegionFrame(const TextureRegion& region, engine::Texture2D* texture) const;
     /// The picture path of `atlas`, added under `name`.
     const std::string& imagePathOf(const std::string& name, const TextureAtlasData& atlas) const;
     /// The texture of `atlas`'s picture (added under `name`), as getTextureAtlasTexture.
     engine::Texture2D* textureOf(const std::string& name, const TextureAtlasData& atlas) const;
+    /// textureOf through `textures`.
+    engine::Texture2D* buildTextureOf(const std::string& name, const TextureAtlasData& atlas,
+                                      BuildTextures& textures) const;
 
     std::map<std::string, std::string> imagePaths_; ///< atlas name -> picture path
+    BuildTextures buildTextures_;
 };
 
 } // namespace skeleton

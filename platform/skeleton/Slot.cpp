@@ -83,6 +83,10 @@ void Slot::addDisplay(Display display) {
     refreshShown();
 }
 
+void Slot::reserveDisplays(size_t count) {
+    displays_.reserve(count);
+}
+
 void Slot::clearDisplays() {
     displays_.clear();
     refreshShown();

@@ -67,6 +67,8 @@ public:
     virtual void setChildArmature(size_t index, Armature* armature);
     /// Appends an entry (built by the factory).
     void addDisplay(Display display);
+    /// Room for `count` entries, so that a factory's appends do not regrow the list.
+    void reserveDisplays(size_t count);
     /// Empties the list; the slot then shows nothing.
     virtual void clearDisplays();
 

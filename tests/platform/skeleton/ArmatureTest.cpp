@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -144,6 +146,40 @@ TEST(ArmatureTest, BonesAndSlotsAddedAndRemovedAtRunTime) {
     EXPECT_EQ(armature->getSlot("mouth"), nullptr);
     armature->advanceTime(0.5f); // timelines of removed bones are skipped
     EXPECT_EQ(armature->getBones().size(), 1u);
+}
+
+TEST(ArmatureTest, SlotsAddedTogetherTakeTheirDrawOrderAndPoseEntries) {
+    // One binding for the whole batch: every slot, old and new, must still point at its own entries.
+    HeroFixture hero;
+    Armature* armature = hero.build();
+    const size_t before = armature->getSlots().size();
+    Bone* body = armature->getBone("body");
+    Bone* head = armature->getBone("head");
+    std::vector<std::unique_ptr<Slot>> slots;
+    for (const auto& [name, bone, z] :
+         {std::tuple{"back", head, 10}, std::tuple{"front", body, -100}, std::tuple{"back2", body, 10}}) {
+        slots.push_back(std::make_unique<Slot>());
+        slots.back()->init(nullptr, bone, name, z);
+        slots.back()->setDisplay(0, engine::Node::create());
+    }
+    armature->addSlots(std::move(slots));
+    const auto& all = armature->getSlots();
+    ASSERT_EQ(all.size(), before + 3);
+    EXPECT_EQ(all.front()->getName(), "front");
+    EXPECT_EQ(all[all.size() - 2]->getName(), "back") << "equal z keeps the order of addition";
+    EXPECT_EQ(all.back()->getName(), "back2");
+    for (size_t i = 0; i < all.size(); ++i) {
+        EXPECT_EQ(&all[i]->pose(), &armature->getSlotPoses()[i]) << all[i]->getName();
+    }
+
+    armature->getAnimation().gotoAndPlay("speak", 0.0f);
+    armature->advanceTime(0.3f);
+    EXPECT_EQ(armature->getSlot("mouth")->getDisplayIndex(), 1) << "movements still reach the data's slots";
+    EXPECT_FLOAT_EQ(armature->getSlot("back")->getWorldTransform().tx, head->getWorldTransform().tx);
+    EXPECT_FLOAT_EQ(armature->getSlot("front")->getWorldTransform().ty, body->getWorldTransform().ty);
+    head->setVisible(false);
+    EXPECT_FALSE(armature->getSlot("back")->isShown());
+    EXPECT_TRUE(armature->getSlot("back2")->isShown());
 }
 
 TEST(ArmatureTest, MovementsStillReachTheirSlotsAfterSlotsAndBonesAreAddedInFront) {

@@ -4,6 +4,7 @@
 #include "ArmatureNodeTestSupport.h"
 #include "SkeletonTestSupport.h"
 
+#include "engine/render/TextureCache.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/sprites/SpriteFrameCache.h"
 #include "skeleton/NodeSlot.h"
@@ -71,6 +72,25 @@ TEST_F(EngineFactoryTest, SpritesShowTheirRegionAnchoredAtThePivot) {
         node->getArmature()->getSlot("propeller")->getChildArmature()->getSlot("blade")->getDisplay());
     ASSERT_NE(blade, nullptr);
     EXPECT_EQ(blade->getTextureRect(), engine::Rect(32, 80, 40, 6));
+}
+
+TEST_F(EngineFactoryTest, EachBuildTakesTheAtlasPictureTheTextureCacheHasNow) {
+    // A build looks each atlas picture up once; one replaced in the cache between builds is taken anew.
+    auto factory = armnode_test::makeHeroFactory();
+    engine::TextureCache* cache = engine::Director::getInstance()->getTextureCache();
+    engine::RefPtr<ArmatureNode> first(factory->buildArmatureNode("hero", "hero"));
+    engine::RefPtr<engine::Texture2D> before(spriteOf(first.get(), "body")->getTexture());
+    EXPECT_EQ(spriteOf(first.get(), "arm")->getTexture(), before.get());
+    const std::string path = factory->getTextureAtlasImagePath("hero");
+    cache->removeTextureForKey(path);
+    armnode_test::cacheTexture(armnode_test::makeAtlasPicture(*factory->getTextureAtlas("hero")), path);
+
+    ArmatureNode* second = factory->buildArmatureNode("hero", "hero");
+    engine::Texture2D* after = spriteOf(second, "body")->getTexture();
+    ASSERT_NE(after, nullptr);
+    EXPECT_NE(after, before.get());
+    EXPECT_EQ(after, cache->getTextureForKey(path));
+    EXPECT_EQ(spriteOf(second, "arm")->getTexture(), after);
 }
 
 TEST_F(EngineFactoryTest, ASkinChoosesItsPicturesAndRotatedRegionsStandUpright) {
