@@ -773,29 +773,11 @@ std::shared_ptr<const SkeletonData> parseSkeletonData(const char* data, size_t s
     }
     XmlPullReader reader(data, size);
     ParseLog log(fileName);
-    std::shared_ptr<const SkeletonData> skeleton;
-    bool found = false;
-    while (reader.nextChild()) {
-        if (!found && textIs(reader.name(), "skeleton")) {
-            found = true;
-            // Not re-entered: no log line is written while it is in use (they wait in `log`).
-            thread_local Scratch scratch;
-            skeleton = Parser(reader, log, scale, scratch).parse();
-        } else {
-            reader.skipElement();
-        }
-    }
-    if (reader.failed()) {
-        engine::logWarning("[skeleton] %s: not a skeleton: %s at line %d", fileName.c_str(), reader.error(),
-                           reader.errorLine());
-        return nullptr;
-    }
-    if (!found) {
-        engine::logWarning("[skeleton] %s: not a skeleton: no <skeleton> root", fileName.c_str());
-        return nullptr;
-    }
-    log.flush();
-    return skeleton;
+    return readDocument<std::shared_ptr<const SkeletonData>>(reader, log, "skeleton", "a skeleton", [&] {
+        // Not re-entered: no log line is written while it is in use (they wait in `log`).
+        thread_local Scratch scratch;
+        return Parser(reader, log, scale, scratch).parse();
+    });
 }
 
 } // namespace skeleton

@@ -95,27 +95,8 @@ std::shared_ptr<TextureAtlasData> readAtlas(XmlPullReader& reader, ParseLog& log
 std::shared_ptr<const TextureAtlasData> parseTextureAtlas(const char* data, size_t size, const std::string& fileName) {
     XmlPullReader reader(data, size);
     ParseLog log(fileName);
-    std::shared_ptr<const TextureAtlasData> atlas;
-    bool found = false;
-    while (reader.nextChild()) {
-        if (!found && textIs(reader.name(), "TextureAtlas")) {
-            found = true;
-            atlas = readAtlas(reader, log);
-        } else {
-            reader.skipElement();
-        }
-    }
-    if (reader.failed()) {
-        engine::logWarning("[skeleton] %s: not an atlas: %s at line %d", fileName.c_str(), reader.error(),
-                           reader.errorLine());
-        return nullptr;
-    }
-    if (!found) {
-        engine::logWarning("[skeleton] %s: not an atlas: no <TextureAtlas> root", fileName.c_str());
-        return nullptr;
-    }
-    log.flush();
-    return atlas;
+    return readDocument<std::shared_ptr<const TextureAtlasData>>(reader, log, "TextureAtlas", "an atlas",
+                                                                 [&] { return readAtlas(reader, log); });
 }
 
 } // namespace skeleton

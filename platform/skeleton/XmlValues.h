@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/Log.h"
 #include "skeleton/XmlPullReader.h"
 
 #include <cstddef>
@@ -59,6 +60,34 @@ private:
 /// `text == literal`, with the length known when compiled, so that no call to memcmp is made.
 template <size_t N> bool textIs(std::string_view text, const char (&literal)[N]) {
     return text.size() == N - 1 && std::memcmp(text.data(), literal, N - 1) == 0;
+}
+
+/// Reads one file of a kind: `readRoot()` reads the first `<root>` element (the reader at its start tag) and
+/// whatever else stands at the top level is skipped. Null, with one line naming `kind` ("a skeleton"), when the
+/// document is malformed or has no such root; otherwise the held lines are written and `readRoot`'s result returned.
+template <typename Result, size_t N, typename ReadRoot>
+Result readDocument(XmlPullReader& reader, ParseLog& log, const char (&root)[N], const char* kind, ReadRoot readRoot) {
+    Result result;
+    bool found = false;
+    while (reader.nextChild()) {
+        if (!found && textIs(reader.name(), root)) {
+            found = true;
+            result = readRoot();
+        } else {
+            reader.skipElement();
+        }
+    }
+    if (reader.failed()) {
+        engine::logWarning("[skeleton] %s: not %s: %s at line %d", log.file().c_str(), kind, reader.error(),
+                           reader.errorLine());
+        return nullptr;
+    }
+    if (!found) {
+        engine::logWarning("[skeleton] %s: not %s: no <%s> root", log.file().c_str(), kind, root);
+        return nullptr;
+    }
+    log.flush();
+    return result;
 }
 
 /// Every attribute the skeleton and atlas readers take, named as the files write them; others are ignored.
