@@ -37,9 +37,19 @@ void* operator new(std::size_t size) {
     }
     throw std::bad_alloc();
 }
+// The standard library's temporary buffers use the non-throwing form; it must pair with the delete below.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    if (testing_support::heapCounting.load(std::memory_order_relaxed)) {
+        testing_support::heapAllocations.fetch_add(1, std::memory_order_relaxed);
+    }
+    return std::malloc(size ? size : 1);
+}
 void operator delete(void* p) noexcept {
     std::free(p);
 }
 void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
     std::free(p);
 }

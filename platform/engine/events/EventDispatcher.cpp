@@ -54,12 +54,10 @@ void rankSubtree(Node* node, const std::unordered_set<Node*>& wanted, std::unord
     }
 }
 
-void collectSubtree(Node* node, bool recursive, std::unordered_set<Node*>& nodes) {
+void collectSubtree(Node* node, std::unordered_set<Node*>& nodes) {
     nodes.insert(node);
-    if (recursive) {
-        for (Node* child : node->getChildren()) {
-            collectSubtree(child, true, nodes);
-        }
+    for (Node* child : node->getChildren()) {
+        collectSubtree(child, nodes);
     }
 }
 
@@ -148,6 +146,11 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
 
 void EventDispatcher::removeListeners(const Match& match) {
     ENGINE_ASSERT_ENGINE_THREAD();
+    // Every node's teardown asks: most have no listener, and then nothing is moved or allocated.
+    if (std::none_of(listeners_.begin(), listeners_.end(),
+                     [&match](const RefPtr<EventListener>& l) { return match(*l); })) {
+        return;
+    }
     // A dispatch in progress holds its own references; it sees `registered_` drop and skips the listener.
     std::vector<RefPtr<EventListener>> removed;
     auto kept = std::stable_partition(listeners_.begin(), listeners_.end(),
@@ -203,8 +206,17 @@ void EventDispatcher::setPausedForTarget(Node* target, bool recursive, bool paus
     if (target == nullptr) {
         return;
     }
+    // Nodes entering and leaving the stage ask for themselves alone: no set to build.
+    if (!recursive) {
+        for (RefPtr<EventListener>& listener : listeners_) {
+            if (listener->node_ == target) {
+                listener->paused_ = paused;
+            }
+        }
+        return;
+    }
     std::unordered_set<Node*> nodes;
-    collectSubtree(target, recursive, nodes);
+    collectSubtree(target, nodes);
     for (RefPtr<EventListener>& listener : listeners_) {
         if (nodes.count(listener->node_) != 0) {
             listener->paused_ = paused;
@@ -224,8 +236,12 @@ void EventDispatcher::removeEventListenersForTarget(Node* target, bool recursive
     if (target == nullptr) {
         return;
     }
+    if (!recursive) {
+        removeListeners([target](const EventListener& l) { return l.getSceneGraphNode() == target; });
+        return;
+    }
     std::unordered_set<Node*> nodes;
-    collectSubtree(target, recursive, nodes);
+    collectSubtree(target, nodes);
     removeListeners([&nodes](const EventListener& l) { return nodes.count(l.getSceneGraphNode()) != 0; });
 }
 
