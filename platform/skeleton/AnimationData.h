@@ -1,5 +1,7 @@
 #pragma once
 
+#include "skeleton/BoneTimeline.h"
+#include "skeleton/SlotTimeline.h"
 #include "skeleton/Timeline.h"
 
 #include <memory>
@@ -19,8 +21,10 @@ struct AnimationData {
     float fadeInTime = 0.0f;
     /// Stretches playing time: 2 plays half as fast.
     float scale = 1.0f;
-    /// Bone and slot timelines (they write the pose), then event timelines (they queue events).
-    std::vector<std::unique_ptr<const Timeline>> poseTimelines;
+    /// The pose timelines, bones' then slots', held by value so that a frame walks them one after the other.
+    std::vector<BoneTimeline> boneTimelines;
+    std::vector<SlotTimeline> slotTimelines;
+    /// Event timelines (they queue events): the movement's own, then each bone's.
     std::vector<std::unique_ptr<const Timeline>> eventTimelines;
 };
 

@@ -198,8 +198,11 @@ void AnimationState::applyPose() {
         position = complete_ ? duration : frames - std::floor(frames / duration) * duration;
     }
     const float frame = static_cast<float>(position);
-    for (const auto& timeline : data_->poseTimelines) {
-        timeline->apply(*this, frame, frame, nullptr, weight);
+    for (const BoneTimeline& timeline : data_->boneTimelines) {
+        timeline.apply(*this, frame, frame, nullptr, weight);
+    }
+    for (const SlotTimeline& timeline : data_->slotTimelines) {
+        timeline.apply(*this, frame, frame, nullptr, weight);
     }
 }
 

@@ -10,7 +10,7 @@ namespace skeleton {
 /// A movement's keys for one bone: translation (x, y in points), rotation (rotation, skew in degrees) and scale
 /// (x, y factors), each an offset from the bone's setup pose; an empty track leaves that part alone. Rotations
 /// interpolate as written (350 to 370 turns 20 degrees). Immutable once parsed.
-class BoneTimeline : public Timeline {
+class BoneTimeline final : public Timeline {
 public:
     BoneTimeline(int boneIndex, std::string boneName)
         : boneIndex_(boneIndex), boneName_(std::move(boneName)), translate_(2), rotate_(2), scale_(2) {}

@@ -104,8 +104,10 @@ struct Scratch {
     std::vector<char> seenBones;
     std::vector<char> seenSlots;
     KeyScratch keys;
-    std::vector<std::unique_ptr<const Timeline>> boneTimelines;
-    std::vector<std::unique_ptr<const Timeline>> slotTimelines;
+    // A slot's displays and a movement's timelines gather here and are copied out at their final size.
+    std::vector<DisplayData> displays;
+    std::vector<BoneTimeline> boneTimelines;
+    std::vector<SlotTimeline> slotTimelines;
     std::vector<std::unique_ptr<const Timeline>> boneEvents;
 };
 
@@ -448,6 +450,7 @@ void Parser::readSkin(ArmatureData& armature, const Place& place) {
     }
     SkinData skin;
     skin.name = skinPlace.name;
+    skin.slots.reserve(armature.slots.size()); // each slot once at most
     s_.seenSlots.assign(armature.slots.size(), 0);
     while (reader_.nextChild()) {
         if (!textIs(reader_.name(), "slot")) {
@@ -466,12 +469,14 @@ void Parser::readSkin(ArmatureData& armature, const Place& place) {
         SkinData::SlotDisplays& entry = skin.slots.emplace_back();
         entry.slot = slot;
         int index = 0;
+        s_.displays.clear();
         while (reader_.nextChild()) {
             if (textIs(reader_.name(), "display")) {
-                entry.displays.push_back(readDisplay(Place(&slotPlace, "display", index++)));
+                s_.displays.push_back(readDisplay(Place(&slotPlace, "display", index++)));
             }
             skip();
         }
+        entry.displays.assign(std::make_move_iterator(s_.displays.begin()), std::make_move_iterator(s_.displays.end()));
     }
     armature.skins.push_back(std::move(skin));
 }
@@ -625,11 +630,12 @@ bool Parser::readMovement(const XmlValues& values, const ArmatureData& armature,
             skip();
         }
     }
-    // Bone timelines, then slot timelines; the movement's own events, then each bone's, as the file lists them.
-    animation.poseTimelines.reserve(s_.boneTimelines.size() + s_.slotTimelines.size());
-    for (auto* timelines : {&s_.boneTimelines, &s_.slotTimelines}) {
-        std::move(timelines->begin(), timelines->end(), std::back_inserter(animation.poseTimelines));
-    }
+    const auto moveInto = [](auto& scratch, auto& timelines) {
+        timelines.assign(std::make_move_iterator(scratch.begin()), std::make_move_iterator(scratch.end()));
+    };
+    moveInto(s_.boneTimelines, animation.boneTimelines);
+    moveInto(s_.slotTimelines, animation.slotTimelines);
+    // The movement's own events, then each bone's, as the file lists them.
     animation.eventTimelines.reserve((ownEvents ? 1 : 0) + s_.boneEvents.size());
     if (ownEvents) {
         animation.eventTimelines.push_back(std::move(ownEvents));
@@ -648,8 +654,8 @@ void Parser::readBoneTimeline(int duration, const Place& place) {
         return;
     }
     s_.seenBones[static_cast<size_t>(bone)] = 1;
-    std::unique_ptr<BoneTimeline> timeline; // made for the first key
-    std::unique_ptr<EventTimeline> events;  // most bones have none
+    BoneTimeline* timeline = nullptr;      // made for the first key
+    std::unique_ptr<EventTimeline> events; // most bones have none
     const float lengthScale = scale_;
     const auto translate = [lengthScale](const XmlValues& v, float* out) {
         out[0] = v.number(Attr::x, 0.0f) * lengthScale;
@@ -698,13 +704,10 @@ void Parser::readBoneTimeline(int duration, const Place& place) {
         }
         if (!s_.keys.frames.empty()) {
             if (!timeline) {
-                timeline = std::make_unique<BoneTimeline>(bone, std::string(bonePlace.name));
+                timeline = &s_.boneTimelines.emplace_back(bone, std::string(bonePlace.name));
             }
             s_.keys.moveTo(((*timeline).*track)(), *keys_);
         }
-    }
-    if (timeline) {
-        s_.boneTimelines.push_back(std::move(timeline));
     }
     if (events) {
         s_.boneEvents.push_back(std::move(events));
@@ -721,7 +724,7 @@ void Parser::readSlotTimeline(int duration, const Place& place) {
         return;
     }
     s_.seenSlots[static_cast<size_t>(slot)] = 1;
-    std::unique_ptr<SlotTimeline> timeline;
+    SlotTimeline* timeline = nullptr;
     const auto display = [](const XmlValues& v, float* out) {
         // Any index past the list shows nothing; the bound keeps the float exact.
         out[0] = static_cast<float>(std::clamp(v.integer(Attr::index, 0), -1, kMaxDisplayIndex));
@@ -752,13 +755,10 @@ void Parser::readSlotTimeline(int duration, const Place& place) {
         }
         if (!s_.keys.frames.empty()) {
             if (!timeline) {
-                timeline = std::make_unique<SlotTimeline>(slot, std::string(slotPlace.name));
+                timeline = &s_.slotTimelines.emplace_back(slot, std::string(slotPlace.name));
             }
             s_.keys.moveTo(((*timeline).*track)(), *keys_);
         }
-    }
-    if (timeline) {
-        s_.slotTimelines.push_back(std::move(timeline));
     }
 }
 

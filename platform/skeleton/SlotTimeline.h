@@ -9,7 +9,7 @@ namespace skeleton {
 
 /// A movement's keys for one slot: the display index (always stepped; -1 shows nothing) and the colour
 /// (the eight values of ColorTransform, absolute). Immutable once parsed.
-class SlotTimeline : public Timeline {
+class SlotTimeline final : public Timeline {
 public:
     SlotTimeline(int slotIndex, std::string slotName);
 

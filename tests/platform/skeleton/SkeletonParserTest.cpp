@@ -46,7 +46,7 @@ TEST(SkeletonParserTest, FixtureLoadsWithParentsFirst) {
     EXPECT_EQ(idle->duration, 20);
     EXPECT_EQ(idle->playTimes, 0);
     EXPECT_FLOAT_EQ(idle->fadeInTime, 0.25f);
-    EXPECT_EQ(idle->poseTimelines.size(), 2u);
+    EXPECT_EQ(idle->boneTimelines.size() + idle->slotTimelines.size(), 2u);
     EXPECT_EQ(idle->eventTimelines.size(), 1u);
 }
 
@@ -164,7 +164,8 @@ TEST(SkeletonParserTest, BadPiecesAreLeftOutWithALogLineAndTheRestLoads) {
          {"animation 'm' bone 'nope': unknown bone; timeline left out", "slot 'gone': unknown slot"},
          [&](const SkeletonData* d) {
              ASSERT_TRUE(A(d).getAnimation("m"));
-             EXPECT_EQ(A(d).getAnimation("m")->poseTimelines.size(), 1u);
+             EXPECT_EQ(A(d).getAnimation("m")->boneTimelines.size(), 1u);
+             EXPECT_TRUE(A(d).getAnimation("m")->slotTimelines.empty());
          }},
         {"negative duration",
          movement("duration='-5'", ""),
@@ -190,7 +191,7 @@ TEST(SkeletonParserTest, BadPiecesAreLeftOutWithALogLineAndTheRestLoads) {
                                    "<key frame='3' x='3'/><key x='0'/></translate></bone>"),
          {"key 0: frame missing or outside", "key 2: frame not after the previous key",
           "key 3: frame missing or outside"},
-         [&](const SkeletonData* d) { EXPECT_EQ(A(d).getAnimation("m")->poseTimelines.size(), 1u); }},
+         [&](const SkeletonData* d) { EXPECT_EQ(A(d).getAnimation("m")->boneTimelines.size(), 1u); }},
         {"events outside or empty",
          movement("duration='10'", "<event frame='20' name='late'/><event frame='2'/><event frame='3' name='ok'/>"),
          {"event 0: frame missing or outside", "event 1: event with neither name nor sound"},
@@ -299,8 +300,8 @@ std::string summary(const SkeletonData* data) {
             }
         }
         for (const AnimationData& m : a.animations) {
-            out += " movement " + m.name + " " + std::to_string(m.poseTimelines.size()) + " " +
-                   std::to_string(m.eventTimelines.size()) + "\n";
+            out += " movement " + m.name + " " + std::to_string(m.boneTimelines.size()) + " " +
+                   std::to_string(m.slotTimelines.size()) + " " + std::to_string(m.eventTimelines.size()) + "\n";
         }
     }
     return out;
