@@ -10,14 +10,10 @@ namespace skeleton {
 
 namespace {
 const std::string kNoName;
-constexpr size_t kInitialStates = 4;
 } // namespace
 
 Animation::Animation(Armature* armature) : armature_(armature) {
-    states_.reserve(kInitialStates * 2);
-    for (size_t i = 0; i < kInitialStates; ++i) {
-        pool_.push_back(std::make_unique<AnimationState>());
-    }
+    states_.reserve(inlineStates_.size() * 2);
 }
 
 Animation::~Animation() = default;
@@ -41,14 +37,19 @@ bool Animation::hasAnimation(const std::string& name) const {
 }
 
 AnimationState* Animation::acquireState() {
-    for (const auto& state : pool_) {
+    for (AnimationState& state : inlineStates_) {
+        if (!state.inUse()) {
+            return &state;
+        }
+    }
+    for (const auto& state : extraStates_) {
         if (!state->inUse()) {
             return state.get();
         }
     }
     // Only when movements are restarted faster than updates recycle them (several times inside one dispatch).
-    pool_.push_back(std::make_unique<AnimationState>());
-    return pool_.back().get();
+    extraStates_.push_back(std::make_unique<AnimationState>());
+    return extraStates_.back().get();
 }
 
 AnimationState* Animation::gotoAndPlay(const std::string& name, float fadeInTime, float duration, int playTimes,

@@ -2,6 +2,7 @@
 
 #include "skeleton/AnimationState.h"
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,7 +81,10 @@ private:
     Armature* armature_;
     const ArmatureData* source_ = nullptr;
     float frameRate_ = 24.0f;
-    std::vector<std::unique_ptr<AnimationState>> pool_;
+    /// The states, recycled: the usual few inside the armature (no allocation, and next to what a frame reads),
+    /// more only when movements are restarted faster than updates recycle them. They never move.
+    std::array<AnimationState, 4> inlineStates_;
+    std::vector<std::unique_ptr<AnimationState>> extraStates_;
     std::vector<AnimationState*> states_;
     AnimationState* last_ = nullptr;
     float timeScale_ = 1.0f;
