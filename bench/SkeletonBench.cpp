@@ -2,7 +2,7 @@
 // in every iteration (alternating which goes first) and reports the medians and their ratio:
 //
 //   parse, parse+build                   the sample skeleton and atlas files against a pugixml DOM parse of the
-//                                        same bytes
+//                                        same bytes; also the heap allocations of one run (counted)
 //   frame/N                              advancing and preparing to draw N characters of 40 bones (node update,
 //                                        visit into a renderer without GL, sorting and batching) against a flat
 //                                        loop of as many 2×3 affine multiplies
@@ -186,6 +186,11 @@ void BM_ParseSamples(benchmark::State& state) {
         state.SkipWithError("no sample skeleton files in assets/");
         return;
     }
+    {
+        const bench::AllocationWindow window;
+        parseAll(nullptr);
+        state.counters["allocations"] = static_cast<double>(window.count());
+    }
     sideBySide(
         state, [] { benchmark::DoNotOptimize(parseAll(nullptr)); },
         [] { benchmark::DoNotOptimize(pugixmlParseAll()); });
@@ -206,6 +211,13 @@ void BM_ParseAndBuildSamples(benchmark::State& state) {
     // Dropping nodes is not building them: they go between the timed pairs.
     std::vector<engine::RefPtr<skeleton::ArmatureNode>> built;
     parseAndBuildAll(built); // fills the texture cache once
+    built.clear();
+    drainAutoreleasePool();
+    {
+        const bench::AllocationWindow window;
+        parseAndBuildAll(built);
+        state.counters["allocations"] = static_cast<double>(window.count());
+    }
     built.clear();
     drainAutoreleasePool();
     sideBySide(
@@ -439,6 +451,8 @@ void printSummary(const std::map<std::string, bench::Median>& medians) {
         std::printf("sample files (%.0f bytes): parse %.0f us, parse + build %.0f us, pugixml DOM parse %.0f us\n",
                     parse->counter("bytes"), parse->counter("subject_us"), build->counter("subject_us"),
                     parse->counter("baseline_us"));
+        std::printf("heap allocations (operator new): parse %.0f, parse + build %.0f\n", parse->counter("allocations"),
+                    build->counter("allocations"));
     }
     for (int count : {1, 100, 1000}) {
         if (const bench::Median* frame = find("frame/" + std::to_string(count))) {
