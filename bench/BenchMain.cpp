@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bench {
@@ -53,6 +54,12 @@ bool initialize(int argc, char** argv, int repetitions) {
     }
     engine::setLogLevel(engine::LogLevel::Warning);
     return true;
+}
+
+void runAll(SideBySideReporter::Summary summary) {
+    SideBySideReporter reporter(std::move(summary));
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
 }
 
 } // namespace bench

@@ -17,6 +17,7 @@
 
 #include "BenchMain.h"
 #include "BenchStage.h"
+#include "SampleAssets.h"
 #include "SideBySideReporter.h"
 
 #include "engine/base/Log.h"
@@ -47,6 +48,9 @@
 #include <unistd.h>
 
 namespace {
+
+using bench::assetsFolder;
+using bench::filesWithExtension;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -87,23 +91,6 @@ struct Module {
     std::vector<Sheet> sheets;
     size_t fileCount() const { return skeletons.size() + 2 * sheets.size(); }
 };
-
-fs::path assetsFolder() {
-    return fs::path(__FILE__).parent_path().parent_path() / "assets";
-}
-
-std::vector<fs::path> filesWithExtension(const fs::path& root, const std::string& extension) {
-    std::vector<fs::path> found;
-    if (fs::exists(root)) {
-        for (const auto& entry : fs::recursive_directory_iterator(root)) {
-            if (entry.is_regular_file() && entry.path().extension() == extension) {
-                found.push_back(entry.path());
-            }
-        }
-    }
-    std::sort(found.begin(), found.end());
-    return found;
-}
 
 /// The sample files copied `kCopies` times as "<copy>_<name>" into a fresh temporary folder; removed at exit.
 const Module& module() {
@@ -436,9 +423,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     registerAll();
-    bench::SideBySideReporter reporter(printSummary);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    bench::runAll(printSummary);
     std::error_code ignored;
     fs::remove_all(module().folder, ignored);
     return 0;

@@ -365,8 +365,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     registerAll();
-    bench::SideBySideReporter reporter(printSummary);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    bench::runAll(printSummary);
     return 0;
 }

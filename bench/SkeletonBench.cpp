@@ -11,6 +11,7 @@
 
 #include "AllocationCounter.h"
 #include "BenchMain.h"
+#include "SampleAssets.h"
 #include "SideBySideReporter.h"
 
 #include "engine/base/AutoreleasePool.h"
@@ -109,30 +110,21 @@ std::string readFile(const fs::path& path) {
     return text.str();
 }
 
-fs::path assetsFolder() {
-    return fs::path(__FILE__).parent_path().parent_path() / "assets";
-}
-
 std::vector<SampleFile> samples(const fs::path& root, const std::string& extension) {
     std::vector<SampleFile> files;
-    if (fs::exists(root)) {
-        for (const auto& entry : fs::recursive_directory_iterator(root)) {
-            if (entry.is_regular_file() && entry.path().extension() == extension) {
-                files.push_back({entry.path().string(), entry.path().stem().string(), readFile(entry.path())});
-            }
-        }
+    for (const fs::path& path : bench::filesWithExtension(root, extension)) {
+        files.push_back({path.string(), path.stem().string(), readFile(path)});
     }
-    std::sort(files.begin(), files.end(), [](const SampleFile& a, const SampleFile& b) { return a.path < b.path; });
     return files;
 }
 
 const std::vector<SampleFile>& skeletonFiles() {
-    static const std::vector<SampleFile> files = samples(assetsFolder() / "armAnimations", ".xml");
+    static const std::vector<SampleFile> files = samples(bench::assetsFolder() / "armAnimations", ".xml");
     return files;
 }
 
 const std::vector<SampleFile>& atlasFiles() {
-    static const std::vector<SampleFile> files = samples(assetsFolder() / "HDRes", ".atlas");
+    static const std::vector<SampleFile> files = samples(bench::assetsFolder() / "HDRes", ".atlas");
     return files;
 }
 
@@ -500,8 +492,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     registerAll();
-    bench::SideBySideReporter reporter(printSummary);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    bench::runAll(printSummary);
     return 0;
 }
