@@ -9,11 +9,11 @@
 #include "engine/sprites/SpriteSheet.h"
 #include "skeleton/EventTimeline.h"
 #include "skeleton/TextureAtlasParser.h"
+#include "support/AssetFiles.h"
 
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
-#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -45,14 +45,9 @@ std::string folderOf(const std::string& path) {
 /// Files under the asset root whose names end in `suffix`, as sorted relative paths.
 std::vector<std::string> assetFiles(const std::string& suffix) {
     std::vector<std::string> found;
-    for (const auto& entry : fs::recursive_directory_iterator(kAssets)) {
-        const std::string path = entry.path().string();
-        if (entry.is_regular_file() && path.size() > suffix.size() &&
-            path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0) {
-            found.push_back(path.substr(kAssets.size()));
-        }
+    for (const fs::path& path : testing_support::filesEndingWith(kAssets, suffix)) {
+        found.push_back(path.string().substr(kAssets.size()));
     }
-    std::sort(found.begin(), found.end());
     return found;
 }
 

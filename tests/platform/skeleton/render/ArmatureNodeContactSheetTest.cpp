@@ -9,6 +9,7 @@
 #include "engine/scene/LayerColor.h"
 #include "engine/sprites/Sprite.h"
 #include "skeleton/EngineFactory.h"
+#include "support/AssetFiles.h"
 #include "support/Screenshot.h"
 
 #include <gtest/gtest.h>
@@ -55,27 +56,14 @@ struct Strip {
     bool loops = false;
 };
 
-std::vector<fs::path> filesUnder(const fs::path& root, const std::string& extension) {
-    std::vector<fs::path> found;
-    if (fs::exists(root)) {
-        for (const auto& entry : fs::recursive_directory_iterator(root)) {
-            if (entry.is_regular_file() && entry.path().extension() == extension) {
-                found.push_back(entry.path());
-            }
-        }
-    }
-    std::sort(found.begin(), found.end());
-    return found;
-}
-
 /// Loads every skeleton file and atlas of the sample pack; answers the strips to draw, in file order.
 std::vector<Strip> loadSamples(SampleFactory& factory) {
     const fs::path assets(PELORIN_ASSETS_DIR);
-    for (const fs::path& atlas : filesUnder(assets / "HDRes", ".atlas")) {
+    for (const fs::path& atlas : testing_support::filesEndingWith(assets / "HDRes", ".atlas")) {
         factory.loadTextureAtlas(atlas.string(), atlas.stem().string());
     }
     std::vector<Strip> strips;
-    for (const fs::path& file : filesUnder(assets / "armAnimations", ".xml")) {
+    for (const fs::path& file : testing_support::filesEndingWith(assets / "armAnimations", ".xml")) {
         const std::string name = file.stem().string();
         const auto data = factory.loadSkeletonData(file.string(), name);
         if (!data) {
