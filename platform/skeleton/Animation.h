@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/FrameMemory.h"
 #include "skeleton/AnimationState.h"
 
 #include <array>
@@ -67,7 +68,7 @@ public:
     /// The newest state of movement `name` (on `layer`, or any layer for -1) that is not fading out, or null.
     AnimationState* getState(const std::string& name, int layer = -1) const;
     /// Every live state, highest layer first.
-    const std::vector<AnimationState*>& getStates() const { return states_; }
+    const engine::FrameVector<AnimationState*>& getStates() const { return states_; }
 
     // --- used by the armature's update --------------------------------------------------------------------------
     /// Moves every state by `dt` seconds and queues their events; with `recycle`, first returns finished states
@@ -85,7 +86,7 @@ private:
     /// more only when movements are restarted faster than updates recycle them. They never move.
     std::array<AnimationState, 4> inlineStates_;
     std::vector<std::unique_ptr<AnimationState>> extraStates_;
-    std::vector<AnimationState*> states_;
+    engine::FrameVector<AnimationState*> states_;
     AnimationState* last_ = nullptr;
     float timeScale_ = 1.0f;
     bool playing_ = true;

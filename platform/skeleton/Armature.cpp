@@ -199,7 +199,7 @@ void Armature::rebuildAnimatedMaps() {
         animatedSlots_[i] = i < slots_.size() && slots_[i]->getName() == name ? slots_[i].get() : getSlot(name);
     }
     // The pose arrays, rebuilt whole: bones and slots take their current values along.
-    std::vector<BonePose> bonePoses(bones_.size());
+    engine::FrameVector<BonePose> bonePoses(bones_.size());
     for (size_t i = 0; i < bones_.size(); ++i) {
         bonePoses[i] = bones_[i]->pose();
         bones_[i]->bindPose(&bonePoses[i], this);
@@ -214,8 +214,8 @@ void Armature::rebuildAnimatedMaps() {
         animatedBonePoses_[i] = animatedBones_[i] ? &animatedBones_[i]->pose() : nullptr;
         animatedBonesInOrder_ = animatedBonesInOrder_ && animatedBonePoses_[i] == &bonePoses[i];
     }
-    std::vector<SlotPose> slotPoses(slots_.size());
-    std::vector<SlotAnimation> slotAnimations(slots_.size());
+    engine::FrameVector<SlotPose> slotPoses(slots_.size());
+    engine::FrameVector<SlotAnimation> slotAnimations(slots_.size());
     for (size_t i = 0; i < slots_.size(); ++i) {
         slotPoses[i] = slots_[i]->pose();
         slotPoses[i].bonePose = slots_[i]->getBone() ? &slots_[i]->getBone()->pose() : nullptr;

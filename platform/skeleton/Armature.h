@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/FrameMemory.h"
 #include "engine/base/Ref.h"
 #include "engine/base/RefPtr.h"
 #include "skeleton/Animation.h"
@@ -31,7 +32,7 @@ namespace skeleton {
 /// colour or display. Adding or removing bones and slots moves the entries (pointers to `Bone` and `Slot` stay).
 ///
 /// Reference counted; built by a factory (`BaseFactory::buildArmature`), autoreleased. Engine thread only.
-class Armature : public engine::Ref {
+class Armature : public engine::Ref, public engine::InFrameMemory {
 public:
     using Listener = std::function<void(const ArmatureEvent&)>;
     using ListenerId = uint32_t;
@@ -60,7 +61,7 @@ public:
     /// In draw order (z-order, then order of addition).
     const std::vector<std::unique_ptr<Slot>>& getSlots() const { return slots_; }
     /// The slots' pose entries, parallel to `getSlots()` (valid until slots or bones are added or removed).
-    const std::vector<SlotPose>& getSlotPoses() const { return slotPoses_; }
+    const engine::FrameVector<SlotPose>& getSlotPoses() const { return slotPoses_; }
     Slot* getSlot(const std::string& name) const;
     /// Adds a bone (identity setup pose) under `parent` (a root when null). Null, with a log line, when the
     /// name is taken.
@@ -129,18 +130,18 @@ private:
     std::shared_ptr<const SkeletonData> skeleton_;
     const ArmatureData* data_ = nullptr;
     // The pose arrays come before the bones and slots, which point into them, so that they outlive them.
-    std::vector<BonePose> bonePoses_;
-    std::vector<SlotPose> slotPoses_;
-    std::vector<SlotAnimation> slotAnimations_;
+    engine::FrameVector<BonePose> bonePoses_;
+    engine::FrameVector<SlotPose> slotPoses_;
+    engine::FrameVector<SlotAnimation> slotAnimations_;
     std::vector<std::unique_ptr<Bone>> bones_;
     std::vector<std::unique_ptr<Slot>> slots_;
     std::vector<Bone*> animatedBones_;         ///< by bone index of the animation source
-    std::vector<BonePose*> animatedBonePoses_; ///< the same bones' pose entries
+    engine::FrameVector<BonePose*> animatedBonePoses_; ///< the same bones' pose entries
     bool animatedBonesInOrder_ = false;        ///< animatedBonePoses_[i] is &bonePoses_[i] for every i
     std::vector<Slot*> animatedSlots_;         ///< by slot index of the animation source
-    std::vector<int> animatedSlotEntries_;     ///< the same slots' indices in the slot arrays (-1: none)
+    engine::FrameVector<int> animatedSlotEntries_;     ///< the same slots' indices in the slot arrays (-1: none)
     bool animatedSlotsInOrder_ = false;        ///< animatedSlotEntries_[i] is i for every i
-    std::vector<size_t> slotsAnimatedNow_;     ///< slot entries movements wrote into since the last walk
+    engine::FrameVector<size_t> slotsAnimatedNow_;     ///< slot entries movements wrote into since the last walk
     Animation animation_;
 
     EventQueue events_;
@@ -148,7 +149,7 @@ private:
     ListenerId nextListenerId_ = 1;
     int dispatchDepth_ = 0;
     /// Child armatures of this update, held while they advance; nested updates stack onto it.
-    std::vector<engine::RefPtr<Armature>> children_;
+    engine::FrameVector<engine::RefPtr<Armature>> children_;
 };
 
 } // namespace skeleton

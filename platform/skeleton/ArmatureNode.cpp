@@ -15,7 +15,7 @@ namespace skeleton {
 namespace {
 
 /// Holds the display nodes; the armature node draws them slot by slot, so the usual walk skips them.
-class DisplayContainer : public engine::Node {
+class DisplayContainer : public engine::Node, public engine::InFrameMemory {
 public:
     static DisplayContainer* create() {
         auto* container = new DisplayContainer();
@@ -175,7 +175,7 @@ void ArmatureNode::draw(engine::Renderer* renderer, const engine::Mat4& transfor
     if (!armature_) {
         return;
     }
-    const std::vector<SlotPose>& poses = armature_->getSlotPoses();
+    const engine::FrameVector<SlotPose>& poses = armature_->getSlotPoses();
     if (pictures_.size() != poses.size()) {
         pictures_.resize(poses.size()); // only when slots were added or removed
         sources_.resize(poses.size());
@@ -300,7 +300,7 @@ void ArmatureNode::submitRun(engine::Renderer* renderer, const engine::AffineTra
     }
     const Batch& batch = batchAt(pictures_[first].batch);
     engine::Quad* out = renderer->allocateQuads(globalZOrder_, batch.texture, batch.state, batch.blend, count);
-    const std::vector<SlotPose>& poses = armature_->getSlotPoses();
+    const engine::FrameVector<SlotPose>& poses = armature_->getSlotPoses();
     for (size_t i = first; i < end; ++i) {
         const Picture& picture = pictures_[i];
         if (picture.mode != DrawMode::Quad) {

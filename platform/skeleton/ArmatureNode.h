@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/FrameMemory.h"
 #include "engine/base/RefPtr.h"
 #include "engine/render/BlendFunc.h"
 #include "engine/render/Quad.h"
@@ -41,7 +42,7 @@ namespace skeleton {
 /// parent armature advances it, so that node never advances it itself.
 ///
 /// Autoreleased. Engine thread only.
-class ArmatureNode : public engine::Node {
+class ArmatureNode : public engine::Node, public engine::InFrameMemory {
 public:
     /// A node that advances and draws `armature` (retained). Null, with a log line, for a null armature.
     static ArmatureNode* create(Armature* armature);
@@ -127,7 +128,7 @@ private:
     engine::Node* container_ = nullptr; ///< a child, so retained by the node
     bool advancedByParent_ = false;
     bool backPlay_ = false;
-    std::vector<Picture> pictures_;
+    engine::FrameVector<Picture> pictures_;
     std::vector<PictureSource> sources_; ///< parallel to `pictures_`
     /// Every batch the pictures use; the first is kept in the node itself, so that a frame of a character whose
     /// pictures share one (the usual case) reads no other memory for it.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/FrameMemory.h"
 #include "engine/base/Ref.h"
 #include "engine/base/RefPtr.h"
 #include "engine/math/Color.h"
@@ -178,7 +179,7 @@ private:
     struct RawQuad {
         alignas(Quad) unsigned char bytes[sizeof(Quad)];
     };
-    template <typename T> struct UninitialisedAllocator : std::allocator<T> {
+    template <typename T> struct UninitialisedAllocator : FrameAllocator<T> {
         template <typename U> struct rebind { using other = UninitialisedAllocator<U>; };
         UninitialisedAllocator() = default;
         template <typename U> UninitialisedAllocator(const UninitialisedAllocator<U>&) {}
@@ -227,7 +228,8 @@ private:
     Rect viewport_;
 
     std::vector<Command> commands_;
-    std::vector<RawQuad, UninitialisedAllocator<RawQuad>> quads_; ///< in submission order
+    /// In submission order; in frame memory, as every frame writes and bounds them all.
+    std::vector<RawQuad, UninitialisedAllocator<RawQuad>> quads_;
     std::vector<Quad> drawQuads_; ///< staging in draw order, when that differs from submission order
     std::vector<Piece> pieces_;
     std::vector<PieceGroup> groups_;
