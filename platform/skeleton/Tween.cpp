@@ -13,8 +13,7 @@ float bezier(float p1, float p2, float s) {
 
 } // namespace
 
-float Tween::apply(float t) const {
-    t = t > 0.0f ? std::min(t, 1.0f) : 0.0f; // also maps NaN to 0
+float Tween::shape(float t) const {
     switch (kind) {
     case TweenKind::Linear:
         return t;

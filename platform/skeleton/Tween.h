@@ -26,8 +26,11 @@ struct Tween {
     /// skeleton's key store) since few keys have one; not owned.
     const float* samples = nullptr;
 
-    /// Eased progress for `t` in 0..1. Stepped gives 0 (the key's own value) until the next key.
-    float apply(float t) const;
+    /// Eased progress for `t` in 0..1 (clamped). Stepped gives 0 (the key's own value) until the next key.
+    float apply(float t) const {
+        t = t > 0.0f ? (t < 1.0f ? t : 1.0f) : 0.0f; // also maps NaN to 0
+        return kind == TweenKind::Linear ? t : shape(t);
+    }
 
     static Tween linear() { return {}; }
     static Tween stepped();
@@ -36,6 +39,10 @@ struct Tween {
     /// Control points (x1, y1) and (x2, y2); x values are clamped to 0..1 so the curve stays a function of time.
     /// The curve is sampled into `samples` (kCurveSamples + 1 floats), which must outlive every copy of the tween.
     static Tween curve(float x1, float y1, float x2, float y2, float* samples);
+
+private:
+    /// `apply` for the kinds other than linear, `t` already in 0..1.
+    float shape(float t) const;
 };
 
 } // namespace skeleton
