@@ -1,5 +1,7 @@
 #include "AllocationCounter.h"
 
+#include "engine/base/FrameMemory.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -34,7 +36,7 @@ void* orThrow(void* p) {
 namespace bench {
 
 uint64_t allocationCount() {
-    return allocations.load(std::memory_order_relaxed);
+    return allocations.load(std::memory_order_relaxed) + engine::frame_memory::allocationCount();
 }
 
 } // namespace bench

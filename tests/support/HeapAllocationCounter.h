@@ -1,7 +1,10 @@
 #pragma once
 
 // Counts the heap allocations of a test program. Include this header in exactly ONE source file of a test
-// executable: it replaces the global operator new and delete for that whole executable.
+// executable: it replaces the global operator new and delete for that whole executable. Blocks of the engine's
+// frame memory, which bypass operator new, count too.
+
+#include "engine/base/FrameMemory.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -15,7 +18,7 @@ inline std::atomic<long> heapAllocations{0};
 /// Counts the allocations made on any thread while it exists.
 class HeapAllocationWindow {
 public:
-    HeapAllocationWindow() {
+    HeapAllocationWindow() : frameBlocksBefore_(engine::frame_memory::allocationCount()) {
         heapAllocations = 0;
         heapCounting = true;
     }
@@ -23,7 +26,13 @@ public:
     HeapAllocationWindow(const HeapAllocationWindow&) = delete;
     HeapAllocationWindow& operator=(const HeapAllocationWindow&) = delete;
 
-    long count() const { return heapAllocations.load(); }
+    long count() const {
+        return heapAllocations.load() +
+               static_cast<long>(engine::frame_memory::allocationCount() - frameBlocksBefore_);
+    }
+
+private:
+    uint64_t frameBlocksBefore_;
 };
 
 } // namespace testing_support

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 
@@ -105,6 +106,8 @@ private:
     size_t left_ = 0;
 };
 
+std::atomic<uint64_t> handedOut{0};
+
 /// Never destroyed: blocks may be given back by objects that outlive static destruction.
 Pool& pool() {
     static Pool* instance = new Pool();
@@ -114,11 +117,12 @@ Pool& pool() {
 } // namespace
 
 void* allocate(size_t bytes) {
+    if (bytes > kLargestPooled && bytes < kOwnRegion) {
+        return ::operator new(bytes, std::align_val_t{kGranule});
+    }
+    handedOut.fetch_add(1, std::memory_order_relaxed);
     if (bytes <= kLargestPooled) {
         return pool().take(bytes);
-    }
-    if (bytes < kOwnRegion) {
-        return ::operator new(bytes, std::align_val_t{kGranule});
     }
     void* region = newRegion(regionBytesFor(bytes));
     if (!region) {
@@ -138,6 +142,10 @@ void deallocate(void* block, size_t bytes) noexcept {
     } else {
         std::free(block);
     }
+}
+
+uint64_t allocationCount() {
+    return handedOut.load(std::memory_order_relaxed);
 }
 
 } // namespace engine::frame_memory

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <new>
 #include <vector>
 
@@ -23,6 +24,9 @@ namespace frame_memory {
 void* allocate(size_t bytes);
 /// Gives back a block from `allocate` of the same `bytes` (null is ignored).
 void deallocate(void* block, size_t bytes) noexcept;
+/// Blocks handed out since the process started, on any thread, that bypassed the global operator new (the
+/// mid-sized ones take it), so that whoever counts heap allocations can add these.
+uint64_t allocationCount();
 
 } // namespace frame_memory
 

@@ -41,12 +41,14 @@ TEST(FrameMemoryTest, EveryBlockIsAlignedWholeAndItsOwn) {
     deallocate(nullptr, 64);
 }
 
-TEST(FrameMemoryTest, AFreedBlockServesTheNextOfItsSizeSoAPlayingCrowdReusesItsPlace) {
+TEST(FrameMemoryTest, AFreedBlockServesTheNextOfItsSizeAndEveryBlockIsCounted) {
+    const uint64_t before = engine::frame_memory::allocationCount();
     void* first = allocate(3200);
     deallocate(first, 3200);
     void* other = allocate(100); // another size class
     void* again = allocate(3200);
     EXPECT_EQ(again, first);
+    EXPECT_EQ(engine::frame_memory::allocationCount() - before, 3u) << "heap counters add these blocks";
     deallocate(again, 3200);
     deallocate(other, 100);
 }
