@@ -203,21 +203,21 @@ void Scheduler::scheduleUpdate(const void* target, int priority, bool paused,
         logWarning("[scene] scheduleUpdate needs a target and a function");
         return;
     }
-    for (const auto& entry : updates_) {
-        if (entry->alive && entry->target == target) {
-            if (entry->priority == priority) {
-                return;
-            }
-            paused = entry->state->paused;
-            retireUpdate(entry.get());
-            break;
+    const auto known = targets_.find(target);
+    if (known != targets_.end() && known->second.update) {
+        if (known->second.update->priority == priority) {
+            return;
         }
+        paused = known->second.paused;
+        retireUpdate(known->second.update);
     }
     auto entry = std::make_unique<UpdateEntry>();
     entry->target = target;
     entry->priority = priority;
     entry->callback = update;
-    entry->state = addEntryOf(target, paused);
+    TargetState* state = addEntryOf(target, paused);
+    state->update = entry.get();
+    entry->state = state;
     auto at = std::upper_bound(updates_.begin(), updates_.end(), priority,
                                [](int p, const std::unique_ptr<UpdateEntry>& e) { return p < e->priority; });
     updates_.insert(at, std::move(entry));
@@ -226,28 +226,31 @@ void Scheduler::scheduleUpdate(const void* target, int priority, bool paused,
 
 void Scheduler::unscheduleUpdate(const void* target) {
     ENGINE_ASSERT_ENGINE_THREAD();
-    for (const auto& entry : updates_) {
-        if (entry->alive && entry->target == target) {
-            retireUpdate(entry.get());
-            break;
-        }
+    const auto known = targets_.find(target);
+    if (known != targets_.end() && known->second.update) {
+        retireUpdate(known->second.update);
+        compactSoon();
     }
-    compactSoon();
 }
 
 bool Scheduler::isUpdateScheduled(const void* target) const {
-    return std::any_of(updates_.begin(), updates_.end(),
-                       [target](const auto& e) { return e->alive && e->target == target; });
+    const auto known = targets_.find(target);
+    return known != targets_.end() && known->second.update;
 }
 
 void Scheduler::retireUpdate(UpdateEntry* entry) {
     entry->alive = false;
+    retiredUpdates_.push_back(entry);
+    const auto known = targets_.find(entry->target);
+    if (known != targets_.end() && known->second.update == entry) {
+        known->second.update = nullptr;
+    }
     removeEntryOf(entry->target);
     needsCompaction_ = true;
 }
 
 void Scheduler::compactSoon() {
-    if (!updating_) {
+    if (!updating_ && needsCompaction_) {
         compact();
     }
 }
@@ -259,20 +262,22 @@ void Scheduler::unscheduleAllForTarget(const void* target) {
     if (state == targets_.end()) {
         return;
     }
-    const bool hasEntries = state->second.entries > 0;
+    UpdateEntry* update = state->second.update;
+    const bool hasTimers = state->second.entries > (update ? 1u : 0u);
     targets_.erase(state);
-    if (!hasEntries) {
+    if (!update && !hasTimers) {
         return;
     }
-    for (const auto& timer : timers_) {
-        if (timer->alive && timer->target == target) {
-            timer->alive = false;
+    if (hasTimers) {
+        for (const auto& timer : timers_) {
+            if (timer->alive && timer->target == target) {
+                timer->alive = false;
+            }
         }
     }
-    for (const auto& entry : updates_) {
-        if (entry->alive && entry->target == target) {
-            entry->alive = false;
-        }
+    if (update) {
+        update->alive = false;
+        retiredUpdates_.push_back(update);
     }
     needsCompaction_ = true;
     compactSoon();
@@ -296,12 +301,18 @@ void Scheduler::unscheduleAll() {
 void Scheduler::compact() {
     timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [](const auto& t) { return !t->alive; }),
                   timers_.end());
-    updates_.erase(std::remove_if(updates_.begin(), updates_.end(), [](const auto& e) { return !e->alive; }),
-                   updates_.end());
+    if (!retiredUpdates_.empty()) {
+        std::sort(retiredUpdates_.begin(), retiredUpdates_.end());
+        const auto retired = [this](const std::unique_ptr<UpdateEntry>& e) {
+            return std::binary_search(retiredUpdates_.begin(), retiredUpdates_.end(), e.get());
+        };
+        updates_.erase(std::remove_if(updates_.begin(), updates_.end(), retired), updates_.end());
+        retiredUpdates_.clear();
+    }
     needsCompaction_ = false;
 }
 
-const Scheduler::TargetState* Scheduler::addEntryOf(const void* target, bool paused) {
+Scheduler::TargetState* Scheduler::addEntryOf(const void* target, bool paused) {
     auto [it, inserted] = targets_.try_emplace(target);
     if (inserted) {
         it->second.paused = paused;

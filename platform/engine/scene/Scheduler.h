@@ -90,7 +90,8 @@ private:
     struct UpdateEntry;
     struct TargetState {
         bool paused = false;
-        unsigned entries = 0; // live timers and update
+        unsigned entries = 0;          // live timers and update
+        UpdateEntry* update = nullptr; // the live update, found without a walk over every target's
     };
 
     Timer* findTimer(const void* target, const std::string& key, SEL_SCHEDULE selector) const;
@@ -102,11 +103,14 @@ private:
     void runTimer(Timer& timer, double dt);
     void compact();
     /// Counts one more entry of `target`, creating its state with `paused` when new; returns its paused state.
-    const TargetState* addEntryOf(const void* target, bool paused);
+    TargetState* addEntryOf(const void* target, bool paused);
     void removeEntryOf(const void* target);
 
     std::vector<std::unique_ptr<Timer>> timers_;        // order of scheduling
     std::vector<std::unique_ptr<UpdateEntry>> updates_; // priority order
+    /// Updates retired since the last compaction: compacting compares addresses instead of reading every entry,
+    /// so that dropping one of a crowd's nodes does not touch all the others.
+    std::vector<const UpdateEntry*> retiredUpdates_;
     std::vector<UpdateEntry*> updatesSnapshot_;
     std::unordered_map<const void*, TargetState> targets_;
     bool updating_ = false;

@@ -190,6 +190,36 @@ TEST(Scheduler, UpdatesRunInPriorityOrderBeforeTimers) {
     EXPECT_EQ(calls, (std::vector<std::string>{"system"})) << "unscheduleAll keeps the engine's own update";
 }
 
+TEST(Scheduler, EachTargetKeepsOneUpdateWhateverIsScheduledAndDroppedAroundIt) {
+    RefPtr<Scheduler> scheduler = makeScheduler();
+    int targets[6] = {};
+    std::vector<int> calls;
+    const auto scheduleAt = [&](int i, int priority) {
+        scheduler->scheduleUpdate(&targets[i], priority, false, [&calls, i](float) { calls.push_back(i); });
+    };
+    for (int i = 0; i < 6; ++i) {
+        scheduleAt(i, 0);
+    }
+    scheduleAt(2, 0); // the same priority again: nothing changes
+    scheduler->pauseTarget(&targets[3]);
+    scheduleAt(3, -1); // a new priority moves it, still paused
+    scheduleAt(4, 1);
+    scheduler->unscheduleUpdate(&targets[1]);
+    scheduler->schedule([&](float) { calls.push_back(50); }, &targets[5], 0.0f, false, "t");
+    scheduler->unscheduleAllForTarget(&targets[5]); // its update and its timer
+    scheduler->update(0.1f);
+    EXPECT_EQ(calls, (std::vector<int>{0, 2, 4}));
+    EXPECT_TRUE(scheduler->isUpdateScheduled(&targets[3]));
+    EXPECT_FALSE(scheduler->isUpdateScheduled(&targets[1]));
+    EXPECT_FALSE(scheduler->isUpdateScheduled(&targets[5]));
+
+    calls.clear();
+    scheduler->resumeTarget(&targets[3]);
+    scheduleAt(1, 0); // dropped targets come back at the end of their priority
+    scheduler->update(0.1f);
+    EXPECT_EQ(calls, (std::vector<int>{3, 0, 2, 1, 4}));
+}
+
 TEST(Scheduler, TimeScaleStretchesTime) {
     RefPtr<Scheduler> scheduler = makeScheduler();
     int target = 0, runs = 0;
