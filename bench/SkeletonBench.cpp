@@ -29,6 +29,8 @@
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -488,6 +490,11 @@ void printSummary(const std::map<std::string, bench::Median>& medians) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Freed memory stays with the process, so that no side pays for the system handing pages back and again:
+    // otherwise a parse's time moved by half with what ran before it (the heap's shape decided whether its
+    // memory was returned after each run).
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
     if (!bench::initialize(argc, argv, 7)) {
         return 1;
     }
