@@ -30,6 +30,7 @@
 #include <pugixml.hpp>
 
 #include <malloc.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
@@ -495,6 +496,14 @@ int main(int argc, char** argv) {
     // memory was returned after each run).
     mallopt(M_TRIM_THRESHOLD, 512 << 20);
     mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    // One core, as the goals say: the system moving the process between cores costs a crowd its caches.
+    const int core = sched_getcpu();
+    if (core >= 0) {
+        cpu_set_t cores;
+        CPU_ZERO(&cores);
+        CPU_SET(core, &cores);
+        sched_setaffinity(0, sizeof(cores), &cores);
+    }
     if (!bench::initialize(argc, argv, 7)) {
         return 1;
     }
