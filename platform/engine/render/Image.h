@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/base/UninitialisedAllocator.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -9,18 +11,6 @@
 #include <vector>
 
 namespace engine {
-
-/// An allocator whose value-less construct leaves bytes uninitialised: decoders overwrite every pixel, so growing
-/// the buffer need not zero it first.
-template <typename T> struct UninitialisedAllocator : std::allocator<T> {
-    template <typename U> struct rebind { using other = UninitialisedAllocator<U>; };
-    UninitialisedAllocator() = default;
-    template <typename U> UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
-    template <typename U> void construct(U* place) noexcept { ::new (static_cast<void*>(place)) U; }
-    template <typename U, typename... Args> void construct(U* place, Args&&... args) {
-        ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
-    }
-};
 
 /// RGBA bytes of an image.
 using PixelBuffer = std::vector<uint8_t, UninitialisedAllocator<uint8_t>>;

@@ -3,6 +3,7 @@
 #include "engine/base/FrameMemory.h"
 #include "engine/base/Ref.h"
 #include "engine/base/RefPtr.h"
+#include "engine/base/UninitialisedAllocator.h"
 #include "engine/math/Color.h"
 #include "engine/math/Geometry.h"
 #include "engine/math/Mat4.h"
@@ -179,15 +180,6 @@ private:
     struct RawQuad {
         alignas(Quad) unsigned char bytes[sizeof(Quad)];
     };
-    template <typename T> struct UninitialisedAllocator : FrameAllocator<T> {
-        template <typename U> struct rebind { using other = UninitialisedAllocator<U>; };
-        UninitialisedAllocator() = default;
-        template <typename U> UninitialisedAllocator(const UninitialisedAllocator<U>&) {}
-        template <typename U> void construct(U* p) { ::new (static_cast<void*>(p)) U; }
-        template <typename U, typename... Args> void construct(U* p, Args&&... args) {
-            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-        }
-    };
 
     uint32_t newQueue();
     Queue& currentQueue() { return queues_[queueStack_.back()]; }
@@ -229,7 +221,7 @@ private:
 
     std::vector<Command> commands_;
     /// In submission order; in frame memory, as every frame writes and bounds them all.
-    std::vector<RawQuad, UninitialisedAllocator<RawQuad>> quads_;
+    std::vector<RawQuad, UninitialisedAllocator<RawQuad, FrameAllocator>> quads_;
     std::vector<Quad> drawQuads_; ///< staging in draw order, when that differs from submission order
     std::vector<Piece> pieces_;
     std::vector<PieceGroup> groups_;
