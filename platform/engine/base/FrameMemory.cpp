@@ -40,7 +40,7 @@ size_t granulesFor(size_t bytes) {
     return std::max<size_t>(1, (bytes + kGuard + kGranule - 1) / kGranule);
 }
 
-/// `bytes` rounded up to whole regions, 2 MB aligned and advised for large pages; null when out of memory.
+/// `bytes` (whole regions), 2 MB aligned and advised for large pages; null when out of memory.
 void* newRegion(size_t bytes) {
     void* region = std::aligned_alloc(kRegionBytes, bytes);
 #ifdef MADV_HUGEPAGE
