@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
 #include <cstring>
 
 namespace skeleton {
@@ -51,7 +52,32 @@ bool is(char c, unsigned char kind) {
     return (kChars.bits[static_cast<unsigned char>(c)] & kind) != 0;
 }
 
-// The scans below need no bounds checks: the reader's copy of the text ends in a NUL, which no scan passes.
+// The scans below need no bounds checks: the reader's copy of the text ends in a NUL, which no scan passes, and
+// then `kPadding` more, so that a scan may read eight bytes at once.
+constexpr size_t kPadding = 8;
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the first byte read is the lowest of the word");
+
+/// The first byte from `at` on that ends an attribute value's plain text (`kValueStop`). Every such byte is below
+/// '(', and so is little else in values: a word of eight bytes is tested at once for one below it, whose lowest
+/// flag is exact (a borrow only carries upwards), and only that byte is looked up.
+const char* valueStop(const char* at) {
+    for (;;) {
+        uint64_t word;
+        std::memcpy(&word, at, sizeof word);
+        const uint64_t below = (word - 0x2828282828282828ull) & ~word & 0x8080808080808080ull;
+        if (below == 0) {
+            at += sizeof word;
+        } else {
+            at += __builtin_ctzll(below) / 8;
+            if (is(*at, kValueStop)) {
+                return at;
+            }
+            ++at;
+        }
+    }
+}
+
 const char* skipSpaces(const char* at) {
     while (is(*at, kSpace)) {
         ++at;
@@ -143,9 +169,11 @@ bool appendReference(std::string_view body, std::string& out) {
 XmlPullReader::XmlPullReader(const char* data, size_t size) {
     const void* nul = data && size > 0 ? std::memchr(data, '\0', size) : nullptr;
     const size_t length = !data ? 0 : nul ? static_cast<size_t>(static_cast<const char*>(nul) - data) : size;
+    text_.reserve(length + kPadding);
     if (length > 0) {
         text_.assign(data, length);
     }
+    text_.append(kPadding, '\0');
     begin_ = text_.c_str();
     end_ = begin_ + length;
     at_ = startsWith(begin_, end_, "\xEF\xBB\xBF") ? begin_ + 3 : begin_;
@@ -270,9 +298,7 @@ bool XmlPullReader::readStartTag() {
         const char* value = ++at;
         bool special = false;
         for (;; ++at) {
-            while (!is(*at, kValueStop)) {
-                ++at;
-            }
+            at = valueStop(at);
             if (*at == quote) {
                 break;
             }

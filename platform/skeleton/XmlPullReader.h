@@ -80,7 +80,7 @@ private:
     /// The value between `begin` and `end` decoded, in storage of the reader's.
     std::string_view decode(const char* begin, const char* end);
 
-    std::string text_; ///< a copy of the input, whose terminating NUL stops every scan
+    std::string text_; ///< a copy of the input and NULs after it, the first of which stops every scan
     const char* begin_ = nullptr;
     const char* at_ = nullptr;
     const char* end_ = nullptr;
