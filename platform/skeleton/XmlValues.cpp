@@ -280,11 +280,13 @@ XmlValues::XmlValues(const XmlPullReader& reader, ParseLog& log, const Place& pl
 }
 
 float XmlValues::readNumber(Attr id, float fallback) const {
+    double value = 0.0;
+    return readPlainDecimal(text(id), value) ? static_cast<float>(value) : readOtherNumber(id, fallback);
+}
+
+float XmlValues::readOtherNumber(Attr id, float fallback) const {
     const std::string_view text = this->text(id);
     double value = 0.0;
-    if (readPlainDecimal(text, value)) {
-        return static_cast<float>(value);
-    }
     // from_chars takes exponents and long forms; strtod what it alone accepts (leading blanks, '+', hex).
     const std::from_chars_result fast = std::from_chars(text.data(), text.data() + text.size(), value);
     bool whole = fast.ec == std::errc() && fast.ptr == text.data() + text.size();
@@ -303,11 +305,13 @@ float XmlValues::readNumber(Attr id, float fallback) const {
 }
 
 int XmlValues::readInteger(Attr id, int fallback) const {
+    int value = 0;
+    return readPlainInteger(text(id), value) ? value : readOtherInteger(id, fallback);
+}
+
+int XmlValues::readOtherInteger(Attr id, int fallback) const {
     const std::string_view text = this->text(id);
     int fast = 0;
-    if (readPlainInteger(text, fast)) {
-        return fast;
-    }
     const std::from_chars_result result = std::from_chars(text.data(), text.data() + text.size(), fast);
     if (result.ec == std::errc() && result.ptr == text.data() + text.size()) {
         return fast;

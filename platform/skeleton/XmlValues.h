@@ -175,6 +175,9 @@ private:
 
     float readNumber(Attr id, float fallback) const;
     int readInteger(Attr id, int fallback) const;
+    // The forms other than plain decimals, apart so that the common calls save no registers for them.
+    [[gnu::noinline]] float readOtherNumber(Attr id, float fallback) const;
+    [[gnu::noinline]] int readOtherInteger(Attr id, int fallback) const;
     static size_t index(Attr id) { return static_cast<size_t>(id); }
     static uint64_t bit(Attr id) { return uint64_t{1} << index(id); }
 
