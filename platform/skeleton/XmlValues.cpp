@@ -159,7 +159,10 @@ void ParseLog::flush() {
     cut_ = 0;
 }
 
-Attr attributeId(std::string_view name) {
+namespace {
+
+// Inlined into the values' constructor, which calls it for every attribute of every element.
+[[gnu::always_inline]] inline Attr idOf(std::string_view name) {
     switch (name.size()) {
     case 1:
         return name[0] == 'x' ? Attr::x : name[0] == 'y' ? Attr::y : name[0] == 'z' ? Attr::z : Attr::Unknown;
@@ -269,9 +272,15 @@ Attr attributeId(std::string_view name) {
     return Attr::Unknown;
 }
 
+} // namespace
+
+Attr attributeId(std::string_view name) {
+    return idOf(name);
+}
+
 XmlValues::XmlValues(const XmlPullReader& reader, ParseLog& log, const Place& place) : log_(log), place_(place) {
     for (const XmlPullReader::Attribute& attribute : reader.attributes()) {
-        const Attr id = attributeId(attribute.name);
+        const Attr id = idOf(attribute.name);
         if (id != Attr::Unknown && !has(id)) {
             values_[index(id)] = Span{attribute.value.data(), attribute.value.size()};
             present_ |= bit(id);
