@@ -196,13 +196,8 @@ int XmlPullReader::errorLine() const {
     return 1 + static_cast<int>(std::count(begin_, errorAt_, '\n'));
 }
 
-bool XmlPullReader::nextChild() {
+bool XmlPullReader::readChild() {
     if (error_) {
-        return false;
-    }
-    if (pendingEnd_) {
-        pendingEnd_ = false;
-        open_.pop_back();
         return false;
     }
     for (;;) {
@@ -227,15 +222,6 @@ bool XmlPullReader::nextChild() {
             continue;
         }
         return readStartTag();
-    }
-}
-
-void XmlPullReader::skipElement() {
-    const size_t depth = open_.size();
-    while (depth > 0 && !error_) {
-        if (!nextChild() && open_.size() < depth) {
-            return;
-        }
     }
 }
 

@@ -51,9 +51,24 @@ public:
     /// true when one starts (its name and attributes are readable and the reader is now inside it), false when
     /// the element ends (the reader is then in its parent), at the end of the document or on an error. Every
     /// child entered must be read to its end, by calling this until it returns false or by `skipElement`.
-    bool nextChild();
+    bool nextChild() {
+        // Inline, like `skipElement`: most elements are self-closing, and leaving one then costs no call.
+        if (pendingEnd_ && !error_) {
+            pendingEnd_ = false;
+            open_.pop_back();
+            return false;
+        }
+        return readChild();
+    }
     /// Reads past the end of the element the reader is in.
-    void skipElement();
+    void skipElement() {
+        const size_t depth = open_.size();
+        while (depth > 0 && !error_) {
+            if (!nextChild() && open_.size() < depth) {
+                return;
+            }
+        }
+    }
 
     /// The element just entered and its attributes in file order, until the next call to `nextChild`; the texts
     /// they view stay valid while the reader lives.
@@ -71,6 +86,8 @@ public:
 
 private:
     bool fail(const char* what, const char* at);
+    /// `nextChild` past the end of a self-closing element.
+    bool readChild();
     bool readStartTag();
     bool readEndTag();
     /// Skips markup that is neither a start nor an end tag (`<!--`, `<![CDATA[`, `<!DOCTYPE`, `<?`).
