@@ -52,8 +52,8 @@ bool is(char c, unsigned char kind) {
     return (kChars.bits[static_cast<unsigned char>(c)] & kind) != 0;
 }
 
-// The scans below need no bounds checks: the reader's copy of the text ends in a NUL, which no scan passes, and
-// then `kPadding` more, so that a scan may read eight bytes at once.
+// The scans below need no bounds checks: the reader's copy of the text is followed by `kPadding` NULs, the first
+// of which no scan passes, and the rest let a scan read eight bytes at once.
 constexpr size_t kPadding = 8;
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the first byte read is the lowest of the word");

@@ -86,7 +86,7 @@ public:
 
 private:
     bool fail(const char* what, const char* at);
-    /// `nextChild` past the end of a self-closing element.
+    /// `nextChild` but for leaving a self-closing element: scans on to the next tag.
     bool readChild();
     bool readStartTag();
     bool readEndTag();

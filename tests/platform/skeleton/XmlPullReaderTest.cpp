@@ -50,6 +50,10 @@ TEST(XmlPullReaderTest, ElementsAndAttributesInFileOrder) {
          "a(v=&nbsp; &#0; &#xD800; &#12x; & &;,){}"},
         {"line breaks and tabs become spaces", "<a v=\"1\r\n2\n3\t4\r5\"/>", "a(v=1 2 3 4 5,){}"},
         {"the other quote is text", "<a v=\"it's\" w='say \"hi\"'/>", "a(v=it's,w=say \"hi\",){}"},
+        // Values are scanned a word at a time for bytes below '(': spaces and punctuation among them are text.
+        {"long values with spaces, punctuation and UTF-8",
+         "<a v=\"one! #2 $3 %4 \xC3\xA9t\xC3\xA9 across words\" w=\"0123456789&lt;x\tz\"/>",
+         "a(v=one! #2 $3 %4 \xC3\xA9t\xC3\xA9 across words,w=0123456789<x z,){}"},
         {"names with digits, dots, dashes, colons", "<ns:a-1.b _x=\"1\"/>", "ns:a-1.b(_x=1,){}"},
         {"byte order mark", "\xEF\xBB\xBF<a/>", "a(){}"},
         {"several top-level elements and text", "x<a/>y<b/>z", "a(){}b(){}"},
