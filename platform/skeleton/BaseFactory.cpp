@@ -94,18 +94,24 @@ std::shared_ptr<const TextureAtlasData> BaseFactory::loadTextureAtlas(const std:
 
 const TextureRegion* BaseFactory::findTextureRegion(const std::string& imageName, const std::string& atlasName,
                                                     std::shared_ptr<const TextureAtlasData>* atlas) const {
-    for (const auto& [name, candidate] : atlases_) {
-        if (!atlasName.empty() && name != atlasName) {
+    const RegionMatch match = matchTextureRegion(imageName, atlasName);
+    if (match.region && atlas) {
+        *atlas = *match.atlas;
+    }
+    return match.region;
+}
+
+BaseFactory::RegionMatch BaseFactory::matchTextureRegion(const std::string& imageName,
+                                                         const std::string& atlasName) const {
+    for (const auto& entry : atlases_) {
+        if (!atlasName.empty() && entry.first != atlasName) {
             continue;
         }
-        if (const TextureRegion* region = candidate->getRegion(imageName)) {
-            if (atlas) {
-                *atlas = candidate;
-            }
-            return region;
+        if (const TextureRegion* region = entry.second->getRegion(imageName)) {
+            return {region, &entry.first, &entry.second};
         }
     }
-    return nullptr;
+    return {};
 }
 
 void BaseFactory::clear() {

@@ -52,6 +52,14 @@ public:
     /// Null when none has it; `atlas` (when given) receives the atlas that has it.
     const TextureRegion* findTextureRegion(const std::string& imageName, const std::string& atlasName = std::string(),
                                            std::shared_ptr<const TextureAtlasData>* atlas = nullptr) const;
+    /// Where `findTextureRegion` finds a region: the region and the entry of the atlas that has it (its name and
+    /// data, valid until atlases are added or removed); all null when none has it.
+    struct RegionMatch {
+        const TextureRegion* region = nullptr;
+        const std::string* atlasName = nullptr;
+        const std::shared_ptr<const TextureAtlasData>* atlas = nullptr;
+    };
+    RegionMatch matchTextureRegion(const std::string& imageName, const std::string& atlasName = std::string()) const;
 
     /// Drops every skeleton data and atlas.
     void clear();

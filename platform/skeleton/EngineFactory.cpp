@@ -117,17 +117,14 @@ engine::Sprite* EngineFactory::getTextureDisplay(const std::string& imageName, c
 
 engine::Sprite* EngineFactory::makeDisplay(const std::string& imageName, const DisplayData& display,
                                            const std::string& atlasName, BuildTextures* textures) const {
-    // As findTextureRegion, keeping the atlas's name at hand for its picture.
-    const TextureRegion* region = nullptr;
+    const RegionMatch match = matchTextureRegion(imageName, atlasName);
     engine::SpriteFrame* frame = nullptr;
-    for (const auto& [name, atlas] : getAllTextureAtlases()) {
-        if ((atlasName.empty() || name == atlasName) && (region = atlas->getRegion(imageName))) {
-            frame =
-                makeRegionFrame(*region, textures ? buildTextureOf(name, *atlas, *textures) : textureOf(name, *atlas));
-            break;
-        }
-    }
-    if (!region) {
+    if (match.region) {
+        const std::string& name = *match.atlasName;
+        const TextureAtlasData& atlas = **match.atlas;
+        frame =
+            makeRegionFrame(*match.region, textures ? buildTextureOf(name, atlas, *textures) : textureOf(name, atlas));
+    } else {
         engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
         frame = frames->getSpriteFrameByName(imageName + ".png");
         if (!frame) {
