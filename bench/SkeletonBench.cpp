@@ -446,8 +446,8 @@ void printSummary(const std::map<std::string, bench::Median>& medians) {
         std::printf("sample files (%.0f bytes): parse %.0f us, parse + build %.0f us, pugixml DOM parse %.0f us\n",
                     parse->counter("bytes"), parse->counter("subject_us"), build->counter("subject_us"),
                     parse->counter("baseline_us"));
-        std::printf("heap allocations (operator new and frame memory): parse %.0f, parse + build %.0f\n", parse->counter("allocations"),
-                    build->counter("allocations"));
+        std::printf("heap allocations (operator new and frame memory): parse %.0f, parse + build %.0f\n",
+                    parse->counter("allocations"), build->counter("allocations"));
     }
     for (int count : {1, 100, 1000}) {
         if (const bench::Median* frame = find("frame/" + std::to_string(count))) {

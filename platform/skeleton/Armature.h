@@ -135,12 +135,12 @@ private:
     engine::FrameVector<SlotAnimation> slotAnimations_;
     std::vector<std::unique_ptr<Bone>> bones_;
     std::vector<std::unique_ptr<Slot>> slots_;
-    std::vector<Bone*> animatedBones_;         ///< by bone index of the animation source
+    std::vector<Bone*> animatedBones_;                 ///< by bone index of the animation source
     engine::FrameVector<BonePose*> animatedBonePoses_; ///< the same bones' pose entries
-    bool animatedBonesInOrder_ = false;        ///< animatedBonePoses_[i] is &bonePoses_[i] for every i
-    std::vector<Slot*> animatedSlots_;         ///< by slot index of the animation source
+    bool animatedBonesInOrder_ = false;                ///< animatedBonePoses_[i] is &bonePoses_[i] for every i
+    std::vector<Slot*> animatedSlots_;                 ///< by slot index of the animation source
     engine::FrameVector<int> animatedSlotEntries_;     ///< the same slots' indices in the slot arrays (-1: none)
-    bool animatedSlotsInOrder_ = false;        ///< animatedSlotEntries_[i] is i for every i
+    bool animatedSlotsInOrder_ = false;                ///< animatedSlotEntries_[i] is i for every i
     engine::FrameVector<size_t> slotsAnimatedNow_;     ///< slot entries movements wrote into since the last walk
     Animation animation_;
 

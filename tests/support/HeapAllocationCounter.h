@@ -27,8 +27,7 @@ public:
     HeapAllocationWindow& operator=(const HeapAllocationWindow&) = delete;
 
     long count() const {
-        return heapAllocations.load() +
-               static_cast<long>(engine::frame_memory::allocationCount() - frameBlocksBefore_);
+        return heapAllocations.load() + static_cast<long>(engine::frame_memory::allocationCount() - frameBlocksBefore_);
     }
 
 private:
