@@ -334,6 +334,18 @@ public:
 
     unsigned drawCalls() const { return renderer_->getDrawCalls(); }
 
+    /// The 2×3 affine multiplies one character's frame makes: a bone's world transform from its parent's, a
+    /// slot's picture placed on its bone, and each drawn picture into the node's space.
+    size_t multipliesPerCharacter() const {
+        const skeleton::Armature* armature = nodes_.front()->getArmature();
+        size_t multiplies = armature->getBones().size();
+        for (const skeleton::SlotPose& pose : armature->getSlotPoses()) {
+            multiplies += pose.bonePose && pose.placement ? 1 : 0;
+            multiplies += pose.display && pose.visible && pose.boneVisible ? 1 : 0;
+        }
+        return multiplies;
+    }
+
 private:
     skeleton::EngineFactory factory_;
     engine::RefPtr<engine::Node> root_;
@@ -352,7 +364,7 @@ Crowd& crowdOf(int count) {
     return *crowd;
 }
 
-/// The baseline: a flat loop of 2×3 affine multiplies, as many as the crowd has bones.
+/// The baseline: a flat loop of as many 2×3 affine multiplies as the crowd's frame makes.
 class AffineLoop {
 public:
     explicit AffineLoop(size_t count) : parents_(count), locals_(count), out_(count) {
@@ -379,9 +391,11 @@ private:
 
 void BM_Frame(benchmark::State& state, int count) {
     Crowd& crowd = crowdOf(count);
-    AffineLoop loop(static_cast<size_t>(count) * kBones);
+    const size_t multiplies = crowd.multipliesPerCharacter();
+    AffineLoop loop(static_cast<size_t>(count) * multiplies);
     sideBySide(
         state, [&] { crowd.frame(); }, [&] { loop.run(); });
+    state.counters["multiplies_per_character"] = static_cast<double>(multiplies);
     state.counters["ms_per_frame"] = state.counters["subject_us"] / 1000.0;
     state.counters["ns_per_bone"] = state.counters["subject_us"] * 1000.0 / (count * kBones);
     state.counters["draw_calls"] = crowd.drawCalls();
@@ -452,10 +466,11 @@ void printSummary(const std::map<std::string, bench::Median>& medians) {
     for (int count : {1, 100, 1000}) {
         if (const bench::Median* frame = find("frame/" + std::to_string(count))) {
             std::printf(
-                "%4d characters of 40 bones: %.3f ms per frame (%.1f ns per bone, %.0f draw calls); flat affine "
-                "loop %.3f ms; ratio %.2fx\n",
+                "%4d characters of 40 bones: %.3f ms per frame (%.1f ns per bone, %.0f draw calls); flat loop of "
+                "%.0f affine multiplies per character %.3f ms; ratio %.2fx\n",
                 count, frame->counter("ms_per_frame"), frame->counter("ns_per_bone"), frame->counter("draw_calls"),
-                frame->counter("baseline_us") / 1000.0, frame->counter("ratio"));
+                frame->counter("multiplies_per_character"), frame->counter("baseline_us") / 1000.0,
+                frame->counter("ratio"));
         }
     }
     const bench::Median* hidden = find("hidden-vs-visible/100");
