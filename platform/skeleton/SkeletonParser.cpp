@@ -507,7 +507,8 @@ Tween Parser::readTween(const XmlValues& values) {
         return Tween::curve(p[0], p[1], p[2], p[3], keys_->floats(Tween::kCurveSamples + 1));
     }
     for (const NamedCurve& named : kNamedCurves) {
-        if (kind == named.name) {
+        // Most names differ in length or first letter, which costs no call to compare.
+        if (kind.size() == named.name.size() && kind[0] == named.name[0] && kind == named.name) {
             return Tween::named(named.curve);
         }
     }
@@ -541,7 +542,9 @@ template <typename Read> void Parser::readKeys(int duration, const Place& place,
             continue;
         }
         s_.keys.frames.push_back(static_cast<float>(frame));
-        s_.keys.values.insert(s_.keys.values.end(), v, v + stride);
+        for (int i = 0; i < stride; ++i) { // a few floats: a range insert costs more than the copy
+            s_.keys.values.push_back(v[i]);
+        }
     }
 }
 

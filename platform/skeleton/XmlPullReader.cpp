@@ -164,21 +164,46 @@ bool appendReference(std::string_view body, std::string& out) {
     return true;
 }
 
+// A file's copy is tens of kilobytes: reusing the last reader's saves allocating it (and the allocator's sweep
+// that comes with a large block) for every file. Larger copies are not kept.
+constexpr size_t kMaxKeptText = size_t{1} << 20;
+
+struct Storage {
+    std::string text;
+    std::vector<std::string_view> open;
+    std::vector<XmlPullReader::Attribute> attributes;
+};
+
+thread_local Storage spare;
+
 } // namespace
 
 XmlPullReader::XmlPullReader(const char* data, size_t size) {
+    text_.swap(spare.text);
+    open_.swap(spare.open);
+    attributes_.swap(spare.attributes);
     const void* nul = data && size > 0 ? std::memchr(data, '\0', size) : nullptr;
     const size_t length = !data ? 0 : nul ? static_cast<size_t>(static_cast<const char*>(nul) - data) : size;
     text_.reserve(length + kPadding);
-    if (length > 0) {
-        text_.assign(data, length);
-    }
+    text_.assign(data ? data : "", length);
     text_.append(kPadding, '\0');
     begin_ = text_.c_str();
     end_ = begin_ + length;
     at_ = startsWith(begin_, end_, "\xEF\xBB\xBF") ? begin_ + 3 : begin_;
+    open_.clear();
     open_.reserve(16);
-    attributes_.resize(16);
+    if (attributes_.size() < 16) {
+        attributes_.resize(16);
+    }
+}
+
+XmlPullReader::~XmlPullReader() {
+    // Readers may overlap: the larger storage is kept.
+    if (text_.capacity() > spare.text.capacity() && text_.capacity() <= kMaxKeptText) {
+        spare.text.swap(text_);
+        spare.open.swap(open_);
+        spare.attributes.swap(attributes_);
+    }
 }
 
 bool XmlPullReader::fail(const char* what, const char* at) {

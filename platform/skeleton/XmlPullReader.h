@@ -44,6 +44,7 @@ public:
     };
 
     XmlPullReader(const char* data, size_t size);
+    ~XmlPullReader();
     XmlPullReader(const XmlPullReader&) = delete; // names and values point into it
     XmlPullReader& operator=(const XmlPullReader&) = delete;
 

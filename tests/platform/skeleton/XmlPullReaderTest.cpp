@@ -135,4 +135,25 @@ TEST(XmlPullReaderTest, SkipsAnElementAndComesBackToAMark) {
     EXPECT_FALSE(reader.failed());
 }
 
+TEST(XmlPullReaderTest, ReadersOneAfterAnotherAndOverlappingKeepTheirOwnText) {
+    // Readers of a thread reuse each other's storage: a reader's values must stay its own while it lives.
+    const std::string large = "<big v=\"" + std::string(5000, 'x') + "\"/>";
+    const std::string small = "<s v=\"short\"/>";
+    for (int round = 0; round < 3; ++round) {
+        XmlPullReader outer(large.data(), large.size());
+        ASSERT_TRUE(outer.nextChild());
+        const std::string_view outerValue = outer.attributes().begin()->value;
+        {
+            XmlPullReader inner(small.data(), small.size());
+            EXPECT_EQ(walk(inner), "s(v=short,){}");
+        }
+        XmlPullReader after(small.data(), small.size());
+        EXPECT_EQ(walk(after), "s(v=short,){}");
+        EXPECT_EQ(outerValue, std::string(5000, 'x'));
+        EXPECT_EQ(walk(outer), "");
+        EXPECT_FALSE(outer.failed());
+    }
+    EXPECT_EQ(read("<a x=\"1\"/>"), "a(x=1,){}");
+}
+
 } // namespace
