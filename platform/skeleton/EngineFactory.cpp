@@ -85,17 +85,31 @@ engine::Texture2D* EngineFactory::textureOf(const std::string& name, const Textu
 }
 
 engine::Texture2D* EngineFactory::buildTextureOf(const std::string& name, const TextureAtlasData& atlas,
-                                                 BuildTextures& textures) const {
-    for (const auto& [known, texture] : textures) {
+                                                 BuildCache& cache) const {
+    for (const auto& [known, texture] : cache.textures) {
         if (known == &atlas) {
             return texture;
         }
     }
     engine::Texture2D* texture = textureOf(name, atlas);
     if (texture) {
-        textures.emplace_back(&atlas, texture); // a missing picture is retried (and logged) by each display
+        cache.textures.emplace_back(&atlas, texture); // a missing picture is retried (and logged) by each display
     }
     return texture;
+}
+
+engine::SpriteFrame* EngineFactory::buildFrameOf(const TextureRegion& region, const std::string& name,
+                                                 const TextureAtlasData& atlas, BuildCache& cache) const {
+    for (const auto& [known, frame] : cache.frames) {
+        if (known == &region) {
+            return frame.get();
+        }
+    }
+    engine::SpriteFrame* frame = makeRegionFrame(region, buildTextureOf(name, atlas, cache));
+    if (frame) {
+        cache.frames.emplace_back(&region, frame);
+    }
+    return frame;
 }
 
 ArmatureNode* EngineFactory::buildArmatureNode(const std::string& armatureName, const std::string& skeletonName,
@@ -116,14 +130,14 @@ engine::Sprite* EngineFactory::getTextureDisplay(const std::string& imageName, c
 }
 
 engine::Sprite* EngineFactory::makeDisplay(const std::string& imageName, const DisplayData& display,
-                                           const std::string& atlasName, BuildTextures* textures) const {
+                                           const std::string& atlasName, BuildCache* cache) const {
     const RegionMatch match = matchTextureRegion(imageName, atlasName);
     engine::SpriteFrame* frame = nullptr;
     if (match.region) {
         const std::string& name = *match.atlasName;
         const TextureAtlasData& atlas = **match.atlas;
-        frame =
-            makeRegionFrame(*match.region, textures ? buildTextureOf(name, atlas, *textures) : textureOf(name, atlas));
+        frame = cache ? buildFrameOf(*match.region, name, atlas, *cache)
+                      : makeRegionFrame(*match.region, textureOf(name, atlas));
     } else {
         engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
         frame = frames->getSpriteFrameByName(imageName + ".png");
@@ -144,11 +158,12 @@ std::unique_ptr<Slot> EngineFactory::generateSlot() {
 
 engine::Node* EngineFactory::generateDisplay(const DisplayData& display, const std::string&,
                                              const std::string& atlasName) {
-    return makeDisplay(display.name, display, atlasName, &buildTextures_);
+    return makeDisplay(display.name, display, atlasName, &buildCache_);
 }
 
 void EngineFactory::buildFinished() {
-    buildTextures_.clear();
+    buildCache_.textures.clear();
+    buildCache_.frames.clear();
 }
 
 engine::Sprite* EngineFactory::generateDisplayByFrame(engine::SpriteFrame* frame, const DisplayData& display) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/RefPtr.h"
 #include "skeleton/ArmatureNode.h"
 #include "skeleton/BaseFactory.h"
 
@@ -67,25 +68,31 @@ protected:
     virtual engine::Sprite* generateDisplayByFrame(engine::SpriteFrame* frame, const DisplayData& display) const;
 
 private:
-    /// Atlas pictures already looked up in the texture cache during the build in progress. Nothing drops a
-    /// texture while a build runs, so they hold until `buildFinished`.
-    using BuildTextures = std::vector<std::pair<const TextureAtlasData*, engine::Texture2D*>>;
+    /// What the build in progress has looked up, until `buildFinished`: atlas pictures found in the texture cache
+    /// (nothing drops a texture while a build runs) and the frame made of each region, which every display of the
+    /// region shares (frames are not changed once made).
+    struct BuildCache {
+        std::vector<std::pair<const TextureAtlasData*, engine::Texture2D*>> textures;
+        std::vector<std::pair<const TextureRegion*, engine::RefPtr<engine::SpriteFrame>>> frames;
+    };
 
-    /// As getTextureDisplay; with `textures`, atlas pictures are taken from and added to it.
+    /// As getTextureDisplay; with `cache`, atlas pictures and region frames are taken from and added to it.
     engine::Sprite* makeDisplay(const std::string& imageName, const DisplayData& display, const std::string& atlasName,
-                                BuildTextures* textures) const;
+                                BuildCache* cache) const;
+    /// The frame of `region` of `atlas` (added under `name`) through `cache`; null when its picture is missing.
+    engine::SpriteFrame* buildFrameOf(const TextureRegion& region, const std::string& name,
+                                      const TextureAtlasData& atlas, BuildCache& cache) const;
     /// A frame of `region` of an atlas whose picture is `texture` (autoreleased); null when `texture` is null.
     engine::SpriteFrame* makeRegionFrame(const TextureRegion& region, engine::Texture2D* texture) const;
     /// The picture path of `atlas`, added under `name`.
     const std::string& imagePathOf(const std::string& name, const TextureAtlasData& atlas) const;
     /// The texture of `atlas`'s picture (added under `name`), as getTextureAtlasTexture.
     engine::Texture2D* textureOf(const std::string& name, const TextureAtlasData& atlas) const;
-    /// textureOf through `textures`.
-    engine::Texture2D* buildTextureOf(const std::string& name, const TextureAtlasData& atlas,
-                                      BuildTextures& textures) const;
+    /// textureOf through `cache`.
+    engine::Texture2D* buildTextureOf(const std::string& name, const TextureAtlasData& atlas, BuildCache& cache) const;
 
     std::map<std::string, std::string> imagePaths_; ///< atlas name -> picture path
-    BuildTextures buildTextures_;
+    BuildCache buildCache_;
 };
 
 } // namespace skeleton

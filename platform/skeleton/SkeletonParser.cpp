@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <iterator>
 #include <memory>
+#include <new>
 
 namespace skeleton {
 
@@ -534,8 +535,9 @@ template <typename Read> void Parser::readKeys(int duration, const Place& place,
         }
         float v[ColorTransform::kChannels] = {};
         read(values, v);
-        // Read in place; taken back when the key is out of order.
-        s_.keys.tweens.push_back(stepped ? Tween::stepped() : readTween(values));
+        // Made in its slot (taken back when the key is out of order): a tween returned into a temporary and
+        // copied in stalled on reading back what the call had just written.
+        new (&s_.keys.tweens.emplace_back()) Tween(stepped ? Tween::stepped() : readTween(values));
         if (!s_.keys.frames.empty() && static_cast<float>(frame) <= s_.keys.frames.back()) {
             s_.keys.tweens.pop_back();
             log_.warn(keyPlace, "frame not after the previous key; key left out");

@@ -1,5 +1,6 @@
 // The engine factory: atlas pictures through the texture cache, sprites of trimmed and rotated regions anchored at
-// their pivots, skins, sprite-frame fallback, blend modes, and empty displays for missing pictures.
+// their pivots, skins, sprite-frame fallback, blend modes, empty displays for missing pictures, and frames shared
+// by the displays of one region.
 
 #include "ArmatureNodeTestSupport.h"
 #include "SkeletonTestSupport.h"
@@ -8,6 +9,7 @@
 #include "engine/sprites/Sprite.h"
 #include "engine/sprites/SpriteFrameCache.h"
 #include "skeleton/NodeSlot.h"
+#include "skeleton/SkeletonParser.h"
 #include "support/HeadlessDirector.h"
 
 #include <gtest/gtest.h>
@@ -169,6 +171,34 @@ TEST_F(EngineFactoryTest, ANodeIsPosedAtSetupWhenBuilt) {
     ArmatureNode* node = factory->buildArmatureNode("hero");
     const engine::AffineTransform head = node->getArmature()->getSlot("head")->getWorldTransform();
     EXPECT_NEAR(head.ty, 90.0f, 1e-4f);
+}
+
+TEST_F(EngineFactoryTest, DisplaysOfOneRegionInABuildShareItsFrame) {
+    auto factory = armnode_test::makeHeroFactory();
+    const std::string xml = "<skeleton name=\"twins\"><armature name=\"twins\"><bone name=\"root\"/>"
+                            "<slot name=\"a\" bone=\"root\"/><slot name=\"b\" bone=\"root\"/>"
+                            "<slot name=\"c\" bone=\"root\"/><skin>"
+                            "<slot name=\"a\"><display name=\"body\" pivotX=\"30\" pivotY=\"40\"/></slot>"
+                            "<slot name=\"b\"><display name=\"body\" pivotX=\"0\" pivotY=\"0\"/></slot>"
+                            "<slot name=\"c\"><display name=\"arm\"/></slot></skin></armature></skeleton>";
+    ASSERT_TRUE(factory->addSkeletonData(skeleton::parseSkeletonData(xml.data(), xml.size(), "twins.xml"), "twins"));
+    engine::RefPtr<ArmatureNode> first(factory->buildArmatureNode("twins", "twins"));
+    engine::Sprite* a = spriteOf(first.get(), "a");
+    engine::Sprite* b = spriteOf(first.get(), "b");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(a->getSpriteFrame(), b->getSpriteFrame());
+    EXPECT_NE(a->getSpriteFrame(), spriteOf(first.get(), "c")->getSpriteFrame());
+    // Each sprite keeps its own anchor and picture.
+    EXPECT_EQ(a->getAnchorPoint(), engine::Vec2(0.5f, 0.5f));
+    EXPECT_EQ(b->getAnchorPoint(), engine::Vec2(0.0f, 1.0f));
+    EXPECT_EQ(b->getTextureRect(), engine::Rect(0, 0, 60, 80));
+    EXPECT_EQ(spriteOf(first.get(), "c")->getTextureRect(), engine::Rect(60, 0, 20, 8));
+
+    // The next build makes its own frames.
+    ArmatureNode* second = factory->buildArmatureNode("twins", "twins");
+    EXPECT_NE(spriteOf(second, "a")->getSpriteFrame(), a->getSpriteFrame());
+    EXPECT_EQ(spriteOf(second, "a")->getSpriteFrame(), spriteOf(second, "b")->getSpriteFrame());
 }
 
 } // namespace
