@@ -60,6 +60,14 @@ Stage stageOf(std::string_view element) {
     return textIs(element, "skin") || textIs(element, "animation") ? kRest : kOther;
 }
 
+/// Moves what `scratch` gathered into `kept`, at its final size, and empties `scratch`.
+template <typename T> void moveOut(std::vector<T>& scratch, std::vector<T>& kept) {
+    if (!scratch.empty()) {
+        kept.assign(std::make_move_iterator(scratch.begin()), std::make_move_iterator(scratch.end()));
+        scratch.clear();
+    }
+}
+
 /// A bone as read, before its parent is known to be placed.
 struct RawBone {
     std::string_view name;
@@ -105,7 +113,10 @@ struct Scratch {
     std::vector<char> seenBones;
     std::vector<char> seenSlots;
     KeyScratch keys;
-    // A slot's displays and a movement's timelines gather here and are copied out at their final size.
+    // An armature's slots and movements, a slot's displays and a movement's timelines gather here and are
+    // moved out at their final size.
+    std::vector<SlotData> slotData;
+    std::vector<AnimationData> animationData;
     std::vector<DisplayData> displays;
     std::vector<BoneTimeline> boneTimelines;
     std::vector<SlotTimeline> slotTimelines;
@@ -121,6 +132,8 @@ public:
     }
     /// A malformed file may stop the reader inside a movement: its timelines are not kept for the next file.
     ~Parser() {
+        s_.slotData.clear();
+        s_.animationData.clear();
         s_.boneTimelines.clear();
         s_.slotTimelines.clear();
         s_.boneEvents.clear();
@@ -143,7 +156,7 @@ private:
     void readBone(const Place& place);
     /// Places the bones read, parents first; false (with a log line) when none is usable.
     bool placeBones(ArmatureData& armature, const Place& place);
-    void readSlot(ArmatureData& armature, const Place& place);
+    void readSlot(const Place& place);
     void readSkin(ArmatureData& armature, const Place& place);
     DisplayData readDisplay(const Place& place);
     void readAnimation(ArmatureData& armature, const Place& place);
@@ -225,6 +238,8 @@ bool Parser::readArmature(ArmatureData& armature, const Place& place) {
         s_.bones.clear();
         s_.slots.clear();
         s_.movements.clear();
+        s_.slotData.clear();
+        s_.animationData.clear();
         bonesPlaced_ = false;
         usable_ = true;
     };
@@ -268,6 +283,9 @@ bool Parser::readChildren(ArmatureData& armature, const Place& place, Stage only
             if (stage == kBones && kind != kBones) {
                 placeBones(armature, place);
             }
+            if (stage <= kSlots && kind > kSlots) {
+                moveOut(s_.slotData, armature.slots); // skins and movements look slots up
+            }
             stage = kind;
         }
         if (!usable_) {
@@ -275,14 +293,20 @@ bool Parser::readChildren(ArmatureData& armature, const Place& place, Stage only
         } else if (kind == kBones) {
             readBone(place);
         } else if (kind == kSlots) {
-            readSlot(armature, place);
+            readSlot(place);
         } else if (textIs(reader_.name(), "skin")) {
             readSkin(armature, place);
         } else {
             readAnimation(armature, place);
         }
     }
-    return !reader_.failed();
+    if (reader_.failed()) {
+        return false;
+    }
+    // A pass by stage moves out what its own stage gathered.
+    moveOut(s_.slotData, armature.slots);
+    moveOut(s_.animationData, armature.animations);
+    return true;
 }
 
 void Parser::readBone(const Place& place) {
@@ -367,7 +391,7 @@ bool Parser::placeBones(ArmatureData& armature, const Place& place) {
     return usable_;
 }
 
-void Parser::readSlot(ArmatureData& armature, const Place& place) {
+void Parser::readSlot(const Place& place) {
     Place slotPlace(&place, "slot", std::string_view());
     const XmlValues values(reader_, log_, slotPlace);
     slotPlace.name = values.text(Attr::name);
@@ -385,7 +409,7 @@ void Parser::readSlot(ArmatureData& armature, const Place& place) {
         return;
     }
     slot.displayIndex = std::clamp(values.integer(Attr::displayIndex, 0), -1, kMaxDisplayIndex);
-    slot.zOrder = values.integer(Attr::z, static_cast<int>(armature.slots.size()));
+    slot.zOrder = values.integer(Attr::z, static_cast<int>(s_.slotData.size()));
     const std::string_view blend = values.text(Attr::blend);
     if (textIs(blend, "add")) {
         slot.blendMode = BlendMode::Add;
@@ -408,8 +432,8 @@ void Parser::readSlot(ArmatureData& armature, const Place& place) {
         }
         skip();
     }
-    s_.slots.insert(slotPlace.name, static_cast<int>(armature.slots.size()));
-    armature.slots.push_back(std::move(slot));
+    s_.slots.insert(slotPlace.name, static_cast<int>(s_.slotData.size()));
+    s_.slotData.push_back(std::move(slot));
 }
 
 DisplayData Parser::readDisplay(const Place& place) {
@@ -581,8 +605,8 @@ void Parser::readAnimation(ArmatureData& armature, const Place& place) {
     AnimationData animation;
     animation.name = animationPlace.name;
     if (readMovement(values, armature, animation)) {
-        s_.movements.insert(animationPlace.name, static_cast<int>(armature.animations.size()));
-        armature.animations.push_back(std::move(animation));
+        s_.movements.insert(animationPlace.name, static_cast<int>(s_.animationData.size()));
+        s_.animationData.push_back(std::move(animation));
     }
 }
 
