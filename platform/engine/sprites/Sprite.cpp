@@ -105,9 +105,11 @@ bool Sprite::initWithSpriteFrame(SpriteFrame* frame) {
         logWarning("[sprites] sprite from a null frame; the sprite stays empty");
         return false;
     }
-    if (!init()) {
+    // The frame's quad is the only one made: an empty sprite's first would be thrown away at once.
+    if (!Node::init()) {
         return false;
     }
+    setAnchorPoint(Vec2(0.5f, 0.5f));
     setSpriteFrame(frame);
     return true;
 }
@@ -148,9 +150,11 @@ void Sprite::setSpriteFrame(SpriteFrame* frame) {
         logWarning("[sprites] setSpriteFrame with a null frame; ignored");
         return;
     }
-    RefPtr<SpriteFrame> keep(frame);
+    // What setTextureRect would set, with the frame's offset, and the quad made once.
     texture_ = frame->getTexture();
-    setTextureRect(frame->getRect(), frame->isRotated(), frame->getOriginalSize());
+    rect_ = frame->getRect();
+    rectRotated_ = frame->isRotated();
+    Node::setContentSize(frame->getOriginalSize());
     unflippedOffset_ = frame->getOffset();
     frame_ = frame;
     updateQuad();
