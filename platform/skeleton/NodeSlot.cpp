@@ -17,7 +17,10 @@ uint8_t toByte(float multiplier) {
     if (!(multiplier > 0.0f)) {
         return 0;
     }
-    return static_cast<uint8_t>(std::lround(std::min(multiplier, 1.0f) * 255.0f));
+    if (multiplier >= 1.0f) {
+        return 255; // the usual case, without the rounding call
+    }
+    return static_cast<uint8_t>(std::lround(multiplier * 255.0f));
 }
 
 /// The node made for `armature` by a previous setChildArmature or by the armature node's binding.
@@ -140,13 +143,22 @@ bool NodeSlot::shows(const engine::Node* node) const {
 
 void NodeSlot::applyColor() {
     engine::Node* node = getDisplay();
-    if (!node || dynamic_cast<engine::ParticleSystem*>(node)) {
+    if (!node) {
         return;
     }
     const ColorTransform& color = getColor();
-    node->setOpacity(toByte(color.alphaMultiplier));
-    node->setColor(
-        engine::Color3B(toByte(color.redMultiplier), toByte(color.greenMultiplier), toByte(color.blueMultiplier)));
+    const uint8_t opacity = toByte(color.alphaMultiplier);
+    const engine::Color3B rgb(toByte(color.redMultiplier), toByte(color.greenMultiplier), toByte(color.blueMultiplier));
+    // Displayed values always follow the real ones and the parent's, so equal real values leave nothing to do
+    // (the usual case: a slot shows its pictures uncoloured, and is told so at each binding and pose).
+    if (node->getOpacity() == opacity && node->getColor() == rgb) {
+        return;
+    }
+    if (dynamic_cast<engine::ParticleSystem*>(node)) {
+        return;
+    }
+    node->setOpacity(opacity);
+    node->setColor(rgb);
 }
 
 } // namespace skeleton
