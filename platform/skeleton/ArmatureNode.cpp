@@ -26,6 +26,8 @@ public:
         return container;
     }
     void visit(engine::Renderer*, const engine::Mat4&, uint32_t) override {}
+    /// Room for `count` more children, so that binding a character's displays grows the list once.
+    void reserveMoreChildren(size_t count) { children_.reserve(children_.size() + count); }
 };
 
 /// The stepping back is cut short just after the movement's start, so that it does not wrap around.
@@ -80,7 +82,13 @@ bool ArmatureNode::initWithArmature(Armature* armature, bool advancedByParent) {
     setCascadeColorEnabled(true);
     setCascadeOpacityEnabled(true);
     changeFlag_ = engine::Sprite::ChangeFlag::create();
-    container_ = DisplayContainer::create();
+    auto* container = DisplayContainer::create();
+    size_t displays = 0;
+    for (const auto& slot : armature->getSlots()) {
+        displays += slot->getDisplayCount();
+    }
+    container->reserveMoreChildren(displays);
+    container_ = container;
     addChild(container_, 0);
     bindDisplays();
     if (!advancedByParent_) {
