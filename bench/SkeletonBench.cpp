@@ -281,7 +281,7 @@ std::shared_ptr<skeleton::TextureAtlasData> fortyBoneAtlas() {
         region.x = 16 * i;
         region.width = 16;
         region.height = 16;
-        atlas->regionIndex[region.name] = atlas->regions.size();
+        atlas->regionIndex.insert(region.name, atlas->regions.size());
         atlas->regions.push_back(region);
     }
     return atlas;

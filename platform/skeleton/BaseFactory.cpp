@@ -3,6 +3,7 @@
 #include "engine/base/Log.h"
 #include "engine/files/FileUtils.h"
 #include "engine/scene/Node.h"
+#include "skeleton/NameIndex.h"
 #include "skeleton/SkeletonParser.h"
 #include "skeleton/TextureAtlasParser.h"
 
@@ -103,11 +104,12 @@ const TextureRegion* BaseFactory::findTextureRegion(const std::string& imageName
 
 BaseFactory::RegionMatch BaseFactory::matchTextureRegion(const std::string& imageName,
                                                          const std::string& atlasName) const {
+    const size_t hash = NameIndex::hash(imageName); // once for every atlas searched
     for (const auto& entry : atlases_) {
         if (!atlasName.empty() && entry.first != atlasName) {
             continue;
         }
-        if (const TextureRegion* region = entry.second->getRegion(imageName)) {
+        if (const TextureRegion* region = entry.second->getRegion(imageName, hash)) {
             return {region, &entry.first, &entry.second};
         }
     }

@@ -57,13 +57,7 @@ public:
         }
     }
 
-private:
-    struct Slot {
-        const char* data = nullptr;
-        size_t size = 0;
-        int value = -1; ///< -1: empty
-    };
-
+    /// The hash the index files `name` under (also used by other name tables of the readers' output).
     static size_t hash(std::string_view name) {
         uint64_t h = 14695981039346656037ull; // FNV-1a
         for (const char c : name) {
@@ -71,6 +65,13 @@ private:
         }
         return static_cast<size_t>(h ^ (h >> 29));
     }
+
+private:
+    struct Slot {
+        const char* data = nullptr;
+        size_t size = 0;
+        int value = -1; ///< -1: empty
+    };
 
     void grow() {
         std::vector<Slot> old(slots_.empty() ? 32 : slots_.size() * 2);

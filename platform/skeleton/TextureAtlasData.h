@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 namespace skeleton {
@@ -24,6 +26,29 @@ struct TextureRegion {
     bool rotated = false;
 };
 
+/// An atlas's region names to their indices: an open-addressing table of hashes (`NameIndex::hash`) and indices,
+/// which compares names in the regions themselves, so that it holds no string. Filled once its regions are in
+/// place; a name added twice is found at its first index.
+class RegionIndex {
+public:
+    /// Files region `index` under `name`.
+    void insert(std::string_view name, size_t index);
+    /// Room for `count` names without regrowing.
+    void reserve(size_t count);
+    /// The index of the region named `name` (whose hash is `hash`) in `regions`, or -1.
+    int find(const std::vector<TextureRegion>& regions, std::string_view name, size_t hash) const;
+
+private:
+    struct Entry {
+        uint32_t tag = 0;   ///< the hash's low bits
+        int32_t index = -1; ///< -1: empty
+    };
+    void grow(size_t slots);
+
+    std::vector<Entry> entries_;
+    size_t count_ = 0;
+};
+
 /// A parsed texture atlas (the common sub-texture XML form). Immutable once parsed and shared
 /// (`std::shared_ptr<const TextureAtlasData>`); reading it is safe from any thread.
 struct TextureAtlasData {
@@ -37,10 +62,12 @@ struct TextureAtlasData {
     /// 6 RGB5A1; the loader that makes the texture decides what it means.
     int format = 0;
     std::vector<TextureRegion> regions;
-    std::unordered_map<std::string, size_t> regionIndex;
+    RegionIndex regionIndex;
 
     /// The named region, or null.
     const TextureRegion* getRegion(const std::string& regionName) const;
+    /// The same for a name whose `NameIndex::hash` is known (one hash for a search through several atlases).
+    const TextureRegion* getRegion(std::string_view regionName, size_t hash) const;
 };
 
 } // namespace skeleton

@@ -85,7 +85,7 @@ std::shared_ptr<TextureAtlasData> readAtlas(XmlPullReader& reader, ParseLog& log
     }
     atlas->regionIndex.reserve(atlas->regions.size());
     for (size_t i = 0; i < atlas->regions.size(); ++i) {
-        atlas->regionIndex.emplace(atlas->regions[i].name, i);
+        atlas->regionIndex.insert(atlas->regions[i].name, i);
     }
     return atlas;
 }

@@ -70,7 +70,7 @@ subAtlas(const skeleton::TextureAtlasData& atlas, const std::set<std::string>& n
     part->imageHeight = atlas.imageHeight;
     for (const skeleton::TextureRegion& region : atlas.regions) {
         if (names.empty() || names.count(region.name)) {
-            part->regionIndex[region.name] = part->regions.size();
+            part->regionIndex.insert(region.name, part->regions.size());
             part->regions.push_back(region);
         }
     }

@@ -91,3 +91,27 @@ TEST(TextureAtlasParserTest, RegionsWithoutAStatedImageSizeAreNotBoundsChecked) 
 }
 
 } // namespace
+
+TEST(TextureAtlasParserTest, RegionIndexFindsEveryNameAcrossGrowthAndKeepsTheFirstOfTwins) {
+    TextureAtlasData atlas;
+    // Enough names to regrow the table several times, a shared prefix (as in real atlases) and the empty name.
+    for (int i = 0; i < 200; ++i) {
+        TextureRegion region;
+        region.name = i == 0 ? std::string() : "part_" + std::to_string(i);
+        atlas.regionIndex.insert(region.name, atlas.regions.size());
+        atlas.regions.push_back(region);
+    }
+    TextureRegion twin;
+    twin.name = "part_7";
+    twin.x = 99;
+    atlas.regionIndex.insert(twin.name, atlas.regions.size());
+    atlas.regions.push_back(twin);
+
+    for (size_t i = 0; i < 200; ++i) {
+        ASSERT_EQ(atlas.getRegion(atlas.regions[i].name), &atlas.regions[i]) << i;
+    }
+    EXPECT_EQ(atlas.getRegion("part_7")->x, 0) << "the first region of a name is found";
+    EXPECT_EQ(atlas.getRegion("part_200"), nullptr);
+    EXPECT_EQ(atlas.getRegion("part_"), nullptr);
+    EXPECT_EQ(TextureAtlasData().getRegion("part_1"), nullptr) << "an empty index finds nothing";
+}
