@@ -43,7 +43,7 @@ void Armature::setup(std::shared_ptr<const SkeletonData> skeleton, const Armatur
     bones_.reserve(data->bones.size());
     for (const BoneData& boneData : data->bones) {
         Bone* parent = boneData.parent >= 0 ? bones_[static_cast<size_t>(boneData.parent)].get() : nullptr;
-        bones_.push_back(std::make_unique<Bone>(boneData.name, &boneData, parent));
+        bones_.push_back(std::make_unique<Bone>(boneData, parent));
     }
     animation_.setAnimationSource(animationSource ? animationSource : data, skeleton_->frameRate);
     rebuildAnimatedMaps();

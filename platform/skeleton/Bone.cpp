@@ -5,8 +5,16 @@
 namespace skeleton {
 
 Bone::Bone(std::string name, const BoneData* data, Bone* parent)
-    : name_(std::move(name)), data_(data), parent_(parent) {
-    if (data) {
+    : ownName_(std::move(name)), data_(data), parent_(parent) {
+    initPose();
+}
+
+Bone::Bone(const BoneData& data, Bone* parent) : name_(&data.name), data_(&data), parent_(parent) {
+    initPose();
+}
+
+void Bone::initPose() {
+    if (const BoneData* data = data_) {
         ownPose_.setup = &data->transform;
         ownPose_.inheritRotation = data->inheritRotation;
         ownPose_.inheritScale = data->inheritScale;

@@ -17,10 +17,12 @@ class Bone {
 public:
     /// `data` may be null for bones added at run time; their setup pose is the identity.
     Bone(std::string name, const BoneData* data, Bone* parent);
+    /// An authored bone, named as its data (which must outlive it).
+    Bone(const BoneData& data, Bone* parent);
     Bone(const Bone&) = delete;
     Bone& operator=(const Bone&) = delete;
 
-    const std::string& getName() const { return name_; }
+    const std::string& getName() const { return *name_; }
     /// Null for bones added at run time.
     const BoneData* getData() const { return data_; }
     Bone* getParent() const { return parent_; }
@@ -60,7 +62,10 @@ public:
     }
 
 private:
-    std::string name_;
+    void initPose();
+
+    std::string ownName_;                 ///< for bones added at run time
+    const std::string* name_ = &ownName_; ///< the data's name for authored bones
     const BoneData* data_;
     Bone* parent_;
     BonePose ownPose_;

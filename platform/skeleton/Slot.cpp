@@ -22,7 +22,12 @@ void Slot::init(const SlotData* data, Bone* bone, const std::string& name, int z
     data_ = data;
     bone_ = bone;
     pose_->bonePose = bone ? &bone->pose() : nullptr;
-    name_ = data ? data->name : name;
+    if (data) {
+        name_ = &data->name; // the data outlives the slot (its armature holds it)
+    } else {
+        ownName_ = name;
+        name_ = &ownName_;
+    }
     zOrder_ = data ? data->zOrder : zOrder;
     blendMode_ = data ? data->blendMode : BlendMode::Normal;
     animation_->setupColor = data ? data->color : ColorTransform{};
@@ -32,7 +37,10 @@ void Slot::init(const SlotData* data, Bone* bone, const std::string& name, int z
 }
 
 const Slot::Display* Slot::getDisplayEntry(size_t index) const {
-    return index < displays_.size() ? &displays_[index] : nullptr;
+    if (index >= displayCount_) {
+        return nullptr;
+    }
+    return index == 0 ? &firstDisplay_ : &moreDisplays_[index - 1];
 }
 
 void Slot::setDisplayIndex(int index) {
@@ -53,42 +61,58 @@ void Slot::refreshShown() {
 }
 
 void Slot::setDisplay(size_t index, engine::Node* node) {
-    if (index > displays_.size()) {
+    if (index > displayCount_) {
         engine::logWarning("[skeleton] slot '%s': display %zu is past the end of its %zu displays; not set",
-                           name_.c_str(), index, displays_.size());
+                           name_->c_str(), index, displayCount_);
         return;
     }
-    if (index == displays_.size()) {
-        displays_.emplace_back();
+    if (index == displayCount_) {
+        appendDisplay(Display{});
     }
-    displays_[index].node = node;
+    entryAt(index).node = node;
     refreshShown();
 }
 
 void Slot::setChildArmature(size_t index, Armature* armature) {
-    if (index > displays_.size()) {
+    if (index > displayCount_) {
         engine::logWarning("[skeleton] slot '%s': display %zu is past the end of its %zu displays; not set",
-                           name_.c_str(), index, displays_.size());
+                           name_->c_str(), index, displayCount_);
         return;
     }
-    if (index == displays_.size()) {
-        displays_.emplace_back();
+    if (index == displayCount_) {
+        appendDisplay(Display{});
     }
-    displays_[index].armature = armature;
+    entryAt(index).armature = armature;
     refreshShown();
 }
 
+void Slot::appendDisplay(Display display) {
+    if (displayCount_ == 0) {
+        firstDisplay_ = std::move(display);
+    } else {
+        moreDisplays_.push_back(std::move(display));
+    }
+    ++displayCount_;
+}
+
 void Slot::addDisplay(Display display) {
-    displays_.push_back(std::move(display));
+    appendDisplay(std::move(display));
     refreshShown();
 }
 
 void Slot::reserveDisplays(size_t count) {
-    displays_.reserve(count);
+    if (count > 1) {
+        moreDisplays_.reserve(count - 1);
+    }
 }
 
 void Slot::clearDisplays() {
-    displays_.clear();
+    // Moved out first, so that a node released here sees the slot already empty.
+    Display first = std::move(firstDisplay_);
+    firstDisplay_ = Display{};
+    std::vector<Display> more = std::move(moreDisplays_);
+    moreDisplays_.clear();
+    displayCount_ = 0;
     refreshShown();
 }
 

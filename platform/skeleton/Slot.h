@@ -43,14 +43,14 @@ public:
     /// Set up from authored data (null for slots added at run time, which take `name` and `zOrder`).
     void init(const SlotData* data, Bone* bone, const std::string& name, int zOrder);
 
-    const std::string& getName() const { return name_; }
+    const std::string& getName() const { return *name_; }
     const SlotData* getData() const { return data_; }
     Bone* getBone() const { return bone_; }
     int getZOrder() const { return zOrder_; }
     BlendMode getBlendMode() const { return blendMode_; }
 
     // --- displays ---------------------------------------------------------------------------------------------
-    size_t getDisplayCount() const { return displays_.size(); }
+    size_t getDisplayCount() const { return displayCount_; }
     const Display* getDisplayEntry(size_t index) const;
     /// -1 when nothing is shown.
     int getDisplayIndex() const { return displayIndex_; }
@@ -105,13 +105,19 @@ public:
 private:
     /// Caches the shown entry's parts; called by everything that changes the list or the index.
     void refreshShown();
+    Display& entryAt(size_t index) { return index == 0 ? firstDisplay_ : moreDisplays_[index - 1]; }
+    void appendDisplay(Display display);
 
-    std::string name_;
+    std::string ownName_;                 ///< for slots without authored data
+    const std::string* name_ = &ownName_; ///< the data's name when there is data
     const SlotData* data_ = nullptr;
     Bone* bone_ = nullptr;
     int zOrder_ = 0;
     BlendMode blendMode_ = BlendMode::Normal;
-    std::vector<Display> displays_;
+    // Most slots show one entry: it is kept in the slot, the rest in the list.
+    Display firstDisplay_;
+    std::vector<Display> moreDisplays_;
+    size_t displayCount_ = 0;
     int displayIndex_ = -1;
     ColorTransform color_;
     Armature* childArmature_ = nullptr; ///< the shown entry's

@@ -148,6 +148,42 @@ TEST(ArmatureTest, BonesAndSlotsAddedAndRemovedAtRunTime) {
     EXPECT_EQ(armature->getBones().size(), 1u);
 }
 
+TEST(ArmatureTest, SlotDisplayListGrowsByAppendingShowsTheSelectedEntryAndEmpties) {
+    Bone bone("b", nullptr, nullptr);
+    Slot slot;
+    slot.init(nullptr, &bone, "extra", 0);
+    EXPECT_EQ(slot.getName(), "extra");
+    engine::RefPtr<engine::Node> nodes[3] = {engine::RefPtr<engine::Node>(engine::Node::create()),
+                                             engine::RefPtr<engine::Node>(engine::Node::create()),
+                                             engine::RefPtr<engine::Node>(engine::Node::create())};
+    const unsigned held = nodes[2]->getReferenceCount();
+    LogCapture logs;
+    slot.setDisplay(1, nodes[1].get());
+    EXPECT_EQ(slot.getDisplayCount(), 0u) << "past the end is refused";
+    EXPECT_EQ(logs.lines.size(), 1u);
+    for (size_t i = 0; i < 3; ++i) {
+        slot.setDisplay(i, nodes[i].get()); // the first entry is kept apart from the rest
+    }
+    ASSERT_EQ(slot.getDisplayCount(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(slot.getDisplayEntry(i)->node.get(), nodes[i].get()) << i;
+    }
+    EXPECT_EQ(slot.getDisplayEntry(3), nullptr);
+    EXPECT_EQ(slot.getDisplay(), nodes[0].get());
+    slot.setDisplayIndex(2);
+    EXPECT_EQ(slot.getDisplay(), nodes[2].get());
+    slot.setDisplay(0, nullptr);
+    EXPECT_EQ(slot.getDisplayEntry(0)->node.get(), nullptr);
+    EXPECT_EQ(slot.getDisplay(), nodes[2].get());
+    slot.clearDisplays();
+    EXPECT_EQ(slot.getDisplayCount(), 0u);
+    EXPECT_EQ(slot.getDisplay(), nullptr);
+    EXPECT_EQ(nodes[2]->getReferenceCount(), held) << "the slot let go of its nodes";
+    slot.setDisplay(0, nodes[1].get());
+    slot.setDisplayIndex(0);
+    EXPECT_EQ(slot.getDisplay(), nodes[1].get()) << "a cleared list takes new entries";
+}
+
 TEST(ArmatureTest, SlotsAddedTogetherTakeTheirDrawOrderAndPoseEntries) {
     // One binding for the whole batch: every slot, old and new, must still point at its own entries.
     HeroFixture hero;
