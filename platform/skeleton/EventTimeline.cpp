@@ -6,7 +6,14 @@
 
 namespace skeleton {
 
+namespace {
+constexpr size_t kFirstCapacity = 4;
+} // namespace
+
 void EventTimeline::addEvent(FrameEvent event) {
+    if (events_.empty()) {
+        events_.reserve(kFirstCapacity); // most timelines hold a few events: one allocation instead of a regrowth each
+    }
     const auto at = std::upper_bound(events_.begin(), events_.end(), event.frame,
                                      [](int frame, const FrameEvent& e) { return frame < e.frame; });
     events_.insert(at, std::move(event));
