@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -57,13 +58,29 @@ public:
         }
     }
 
-    /// The hash the index files `name` under (also used by other name tables of the readers' output).
+    /// The hash the index files `name` under (also used by other name tables of the readers' output). Eight bytes
+    /// at a time: names run to tens of bytes, and a loop per byte was a visible part of a build's look-ups.
     static size_t hash(std::string_view name) {
-        uint64_t h = 14695981039346656037ull; // FNV-1a
-        for (const char c : name) {
-            h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        constexpr uint64_t kMultiplier = 0xff51afd7ed558ccdull;
+        uint64_t h = 0x9e3779b97f4a7c15ull ^ name.size();
+        const char* p = name.data();
+        size_t left = name.size();
+        for (; left >= 8; p += 8, left -= 8) {
+            uint64_t word;
+            std::memcpy(&word, p, 8);
+            h = (h ^ word) * kMultiplier;
+            h ^= h >> 32;
         }
-        return static_cast<size_t>(h ^ (h >> 29));
+        if (left > 0) {
+            uint64_t word = 0;
+            for (size_t i = 0; i < left; ++i) {
+                word |= static_cast<uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
+            }
+            h = (h ^ word) * kMultiplier;
+        }
+        h ^= h >> 29;
+        h *= 0xc4ceb9fe1a85ec53ull;
+        return static_cast<size_t>(h ^ (h >> 32));
     }
 
 private:
