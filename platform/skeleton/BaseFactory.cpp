@@ -32,6 +32,31 @@ template <typename Map> typename Map::mapped_type findNamed(const Map& map, cons
     return it == map.end() ? nullptr : it->second;
 }
 
+/// A skin's display lists for slots asked in increasing order: skins list their slots in that order, so each is
+/// found where the last one ended, without a search (any other order is searched).
+class SkinCursor {
+public:
+    explicit SkinCursor(const SkinData* skin) : skin_(skin) {}
+    const std::vector<DisplayData>* of(size_t slot) {
+        if (!skin_) {
+            return nullptr;
+        }
+        const auto index = static_cast<int>(slot);
+        const auto& slots = skin_->slots;
+        while (next_ < slots.size() && slots[next_].slot < index) {
+            ++next_;
+        }
+        if (next_ < slots.size() && slots[next_].slot == index) {
+            return &slots[next_++].displays;
+        }
+        return skin_->getDisplays(index);
+    }
+
+private:
+    const SkinData* skin_;
+    size_t next_ = 0;
+};
+
 } // namespace
 
 BaseFactory::BaseFactory() = default;
@@ -157,7 +182,8 @@ Armature* BaseFactory::build(const std::shared_ptr<const SkeletonData>& skeleton
                            data.name.c_str(), skinName.c_str());
         skin = data.getSkin(std::string());
     }
-    const SkinData* defaultSkin = data.getSkin(std::string());
+    SkinCursor skinDisplays(skin);
+    SkinCursor defaultDisplays(data.getSkin(std::string()));
     Armature* armature = generateArmature();
     armature->setup(skeleton, &data, animations);
     ++buildDepth_;
@@ -169,9 +195,9 @@ Armature* BaseFactory::build(const std::shared_ptr<const SkeletonData>& skeleton
         slot->init(&slotData, armature->getBones()[static_cast<size_t>(slotData.bone)].get(), slotData.name,
                    slotData.zOrder);
         // A skin lists only what it changes; other slots keep the default skin's displays.
-        const std::vector<DisplayData>* displays = skin ? skin->getDisplays(static_cast<int>(i)) : nullptr;
-        if (!displays && defaultSkin) {
-            displays = defaultSkin->getDisplays(static_cast<int>(i));
+        const std::vector<DisplayData>* displays = skinDisplays.of(i);
+        if (!displays) {
+            displays = defaultDisplays.of(i);
         }
         static const std::vector<DisplayData> kNone;
         slot->reserveDisplays(displays ? displays->size() : 0);
