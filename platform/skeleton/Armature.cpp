@@ -189,14 +189,18 @@ void Armature::rebuildAnimatedMaps() {
     const ArmatureData* source = animation_.getAnimationSource();
     animatedBones_.assign(source ? source->bones.size() : 0, nullptr);
     animatedSlots_.assign(source ? source->slots.size() : 0, nullptr);
-    // Built from the source itself, bones (and slots in file z-order) sit at the same index: no name search.
+    // Built from the source itself, bones (and slots in file z-order) sit at the same index, made of the same data:
+    // no name search, and usually no name compared.
+    const auto sameAt = [](const auto& objects, size_t i, const auto& data) {
+        return i < objects.size() && (objects[i]->getData() == &data || objects[i]->getName() == data.name);
+    };
     for (size_t i = 0; i < animatedBones_.size(); ++i) {
-        const std::string& name = source->bones[i].name;
-        animatedBones_[i] = i < bones_.size() && bones_[i]->getName() == name ? bones_[i].get() : getBone(name);
+        const BoneData& data = source->bones[i];
+        animatedBones_[i] = sameAt(bones_, i, data) ? bones_[i].get() : getBone(data.name);
     }
     for (size_t i = 0; i < animatedSlots_.size(); ++i) {
-        const std::string& name = source->slots[i].name;
-        animatedSlots_[i] = i < slots_.size() && slots_[i]->getName() == name ? slots_[i].get() : getSlot(name);
+        const SlotData& data = source->slots[i];
+        animatedSlots_[i] = sameAt(slots_, i, data) ? slots_[i].get() : getSlot(data.name);
     }
     // The pose arrays, rebuilt whole: bones and slots take their current values along.
     engine::FrameVector<BonePose> bonePoses(bones_.size());
