@@ -84,32 +84,35 @@ engine::Texture2D* EngineFactory::textureOf(const std::string& name, const Textu
     return texture;
 }
 
-engine::Texture2D* EngineFactory::buildTextureOf(const std::string& name, const TextureAtlasData& atlas,
-                                                 BuildCache& cache) const {
-    for (const auto& [known, texture] : cache.textures) {
-        if (known == &atlas) {
-            return texture;
+const EngineFactory::BuildCache::Atlas*
+EngineFactory::buildAtlasOf(const std::string& name, const TextureAtlasData& atlas, BuildCache& cache) const {
+    for (const BuildCache::Atlas& known : cache.atlases) {
+        if (known.atlas == &atlas) {
+            return &known;
         }
     }
     engine::Texture2D* texture = textureOf(name, atlas);
-    if (texture) {
-        cache.textures.emplace_back(&atlas, texture); // a missing picture is retried (and logged) by each display
+    if (!texture) {
+        return nullptr; // a missing picture is retried (and logged) by each display
     }
-    return texture;
+    cache.atlases.push_back({&atlas, texture, cache.frames.size()});
+    cache.frames.resize(cache.frames.size() + atlas.regions.size());
+    return &cache.atlases.back();
 }
 
 engine::SpriteFrame* EngineFactory::buildFrameOf(const TextureRegion& region, const std::string& name,
                                                  const TextureAtlasData& atlas, BuildCache& cache) const {
-    for (const auto& [known, frame] : cache.frames) {
-        if (known == &region) {
-            return frame.get();
-        }
+    const BuildCache::Atlas* entry = buildAtlasOf(name, atlas, cache);
+    if (!entry) {
+        return nullptr;
     }
-    engine::SpriteFrame* frame = makeRegionFrame(region, buildTextureOf(name, atlas, cache));
-    if (frame) {
-        cache.frames.emplace_back(&region, frame);
+    // The region is one of the atlas's own (the factory found it there).
+    engine::RefPtr<engine::SpriteFrame>& frame =
+        cache.frames[entry->firstFrame + static_cast<size_t>(&region - atlas.regions.data())];
+    if (!frame) {
+        frame = makeRegionFrame(region, entry->texture);
     }
-    return frame;
+    return frame.get();
 }
 
 ArmatureNode* EngineFactory::buildArmatureNode(const std::string& armatureName, const std::string& skeletonName,
@@ -162,7 +165,7 @@ engine::Node* EngineFactory::generateDisplay(const DisplayData& display, const s
 }
 
 void EngineFactory::buildFinished() {
-    buildCache_.textures.clear();
+    buildCache_.atlases.clear();
     buildCache_.frames.clear();
 }
 

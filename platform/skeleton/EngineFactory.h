@@ -72,8 +72,14 @@ private:
     /// (nothing drops a texture while a build runs) and the frame made of each region, which every display of the
     /// region shares (frames are not changed once made).
     struct BuildCache {
-        std::vector<std::pair<const TextureAtlasData*, engine::Texture2D*>> textures;
-        std::vector<std::pair<const TextureRegion*, engine::RefPtr<engine::SpriteFrame>>> frames;
+        struct Atlas {
+            const TextureAtlasData* atlas = nullptr;
+            engine::Texture2D* texture = nullptr;
+            size_t firstFrame = 0; ///< where the frames of its regions start, in region order
+        };
+        std::vector<Atlas> atlases;
+        /// By region of each atlas above: found by position, with no search (null until made).
+        std::vector<engine::RefPtr<engine::SpriteFrame>> frames;
     };
 
     /// As getTextureDisplay; with `cache`, atlas pictures and region frames are taken from and added to it.
@@ -88,8 +94,9 @@ private:
     const std::string& imagePathOf(const std::string& name, const TextureAtlasData& atlas) const;
     /// The texture of `atlas`'s picture (added under `name`), as getTextureAtlasTexture.
     engine::Texture2D* textureOf(const std::string& name, const TextureAtlasData& atlas) const;
-    /// textureOf through `cache`.
-    engine::Texture2D* buildTextureOf(const std::string& name, const TextureAtlasData& atlas, BuildCache& cache) const;
+    /// `cache`'s entry of `atlas` (added under `name`), made on first use; null while its picture is missing.
+    const BuildCache::Atlas* buildAtlasOf(const std::string& name, const TextureAtlasData& atlas,
+                                          BuildCache& cache) const;
 
     std::map<std::string, std::string> imagePaths_; ///< atlas name -> picture path
     BuildCache buildCache_;
