@@ -17,29 +17,27 @@ void RegionIndex::reserve(size_t count) {
 void RegionIndex::grow(size_t slots) {
     std::vector<Entry> old(slots);
     old.swap(entries_);
-    const size_t mask = entries_.size() - 1;
     for (const Entry& entry : old) {
         if (entry.index >= 0) {
-            size_t i = entry.tag & mask;
-            while (entries_[i].index >= 0) {
-                i = (i + 1) & mask;
-            }
-            entries_[i] = entry;
+            place(entry);
         }
     }
+}
+
+void RegionIndex::place(const Entry& entry) {
+    const size_t mask = entries_.size() - 1;
+    size_t i = entry.tag & mask;
+    while (entries_[i].index >= 0) {
+        i = (i + 1) & mask;
+    }
+    entries_[i] = entry;
 }
 
 void RegionIndex::insert(std::string_view name, size_t index) {
     if ((count_ + 1) * 2 > entries_.size()) {
         grow(entries_.empty() ? 16 : entries_.size() * 2);
     }
-    const auto tag = static_cast<uint32_t>(NameIndex::hash(name));
-    const size_t mask = entries_.size() - 1;
-    size_t i = tag & mask;
-    while (entries_[i].index >= 0) {
-        i = (i + 1) & mask;
-    }
-    entries_[i] = Entry{tag, static_cast<int32_t>(index)};
+    place(Entry{static_cast<uint32_t>(NameIndex::hash(name)), static_cast<int32_t>(index)});
     ++count_;
 }
 

@@ -44,6 +44,8 @@ private:
         int32_t index = -1; ///< -1: empty
     };
     void grow(size_t slots);
+    /// Puts `entry` in the first free slot from its hash on (there is one: the table is at most half full).
+    void place(const Entry& entry);
 
     std::vector<Entry> entries_;
     size_t count_ = 0;
