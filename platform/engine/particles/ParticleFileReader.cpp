@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace engine {
 namespace {
@@ -25,6 +26,13 @@ float number(const ValueMap& map, const char* key, float fallback) {
     }
     double d = v->asDouble();
     return std::isfinite(d) && std::fabs(d) < 1e30 ? float(d) : fallback;
+}
+
+// Enumerations and GL constants. A number beyond int's range names none of them: it reads as INT_MIN, which the
+// callers' range checks turn away like any other invalid value.
+int integer(const ValueMap& map, const char* key, int fallback) {
+    const float value = number(map, key, float(fallback));
+    return value >= -2147483648.0f && value < 2147483648.0f ? int(value) : std::numeric_limits<int>::min();
 }
 
 Color4F color(const ValueMap& map, const char* prefix, const Color4F& fallback) {
@@ -82,7 +90,7 @@ bool ParticleFileReader::read(const ValueMap& d, const std::string& origin, Part
     if (textureName == nullptr && textureData == nullptr) {
         return missing("textureFileName");
     }
-    const int type = int(number(d, "emitterType", 0.0f));
+    const int type = integer(d, "emitterType", 0);
     if (type != 0 && type != 1) {
         logWarning("[particles] %s: emitterType %d is neither 0 (gravity) nor 1 (radius)", origin.c_str(), type);
         return false;
@@ -128,10 +136,10 @@ bool ParticleFileReader::read(const ValueMap& d, const std::string& origin, Part
     r.rotatePerSecond = number(d, "rotatePerSecond", r.rotatePerSecond);
     r.rotatePerSecondVar = number(d, "rotatePerSecondVariance", r.rotatePerSecondVar);
 
-    const int position = int(number(d, "positionType", 0.0f));
+    const int position = integer(d, "positionType", 0);
     c.positionType = position >= 0 && position <= 2 ? ParticlePositionType(position) : ParticlePositionType::FREE;
-    const int src = int(number(d, "blendFuncSource", -1.0f));
-    const int dst = int(number(d, "blendFuncDestination", -1.0f));
+    const int src = integer(d, "blendFuncSource", -1);
+    const int dst = integer(d, "blendFuncDestination", -1);
     if (isBlendFactor(src) && isBlendFactor(dst)) {
         c.blendFunc = BlendFunc{GLenum(src), GLenum(dst)};
     } else if (find(d, "blendFuncSource") != nullptr || find(d, "blendFuncDestination") != nullptr) {

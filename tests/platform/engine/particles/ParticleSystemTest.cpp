@@ -213,6 +213,35 @@ TEST_F(ParticleSystemTest, DictionaryChecksEachRequiredKey) {
     EXPECT_EQ(system->getTexture(), nullptr) << "x.png does not exist";
 }
 
+TEST_F(ParticleSystemTest, NumbersBeyondIntRangeReadAsInvalidEnumerations) {
+    testing_support::LogCapture log;
+    RefPtr<ParticleSystemQuad> fromFile = ParticleSystemQuad::create(DataDir + "blend_overflow.plist");
+    EXPECT_EQ(fromFile->getTotalParticles(), 6);
+    EXPECT_EQ(fromFile->getConfig().blendFunc, ParticleConfig().blendFunc);
+    EXPECT_TRUE(log.contains("not GL blend factors")) << log.text();
+
+    const ValueMap radius = {{"maxParticles", Value(10)},
+                             {"particleLifespan", Value(1.0)},
+                             {"textureFileName", Value("x.png")},
+                             {"emitterType", Value(1)},
+                             {"maxRadius", Value(40.0)}};
+    for (const char* key : {"blendFuncSource", "blendFuncDestination", "positionType"}) {
+        for (double huge : {1.1e10, -1.1e10}) {
+            ValueMap dictionary = radius;
+            dictionary[key] = Value(huge);
+            RefPtr<ParticleSystemQuad> system = ParticleSystemQuad::create(dictionary);
+            EXPECT_EQ(system->getTotalParticles(), 10) << key;
+            EXPECT_EQ(system->getConfig().blendFunc, ParticleConfig().blendFunc) << key;
+            EXPECT_EQ(system->getConfig().positionType, ParticlePositionType::FREE) << key;
+        }
+    }
+    ValueMap dictionary = radius;
+    dictionary["emitterType"] = Value(1.1e10);
+    log.clear();
+    EXPECT_EQ(RefPtr<ParticleSystemQuad>(ParticleSystemQuad::create(dictionary))->getTotalParticles(), 0);
+    EXPECT_TRUE(log.contains("emitterType")) << log.text();
+}
+
 TEST_F(ParticleSystemTest, SameSeedGivesTheSameParticles) {
     auto run = [this](uint32_t seed) {
         ParticleSystemQuad* system = place(ParticleSystemQuad::create(DataDir + "fire.plist"));
