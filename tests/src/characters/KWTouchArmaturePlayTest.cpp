@@ -2,8 +2,10 @@
 
 #include "resources/ArmatureDataDeal.h"
 #include "skeleton/Armature.h"
+#include "support/LogCapture.h"
 
 #include <cstdint>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -102,6 +104,46 @@ TEST_F(KWTouchArmaturePlayTest, LoopArgumentsGiveThePlayCountsOfTheLoopConventio
         ASSERT_NE(last(character.get()), nullptr);
         EXPECT_EQ(last(character.get())->getPlayTimes(), c.playTimes);
         EXPECT_TRUE(character->isAnimatePlaying());
+    }
+}
+
+TEST_F(KWTouchArmaturePlayTest, APlayThatCannotStartChangesNothingAndLogsOneLine) {
+    struct Case {
+        const char* what;
+        std::function<void(KWTouchArmature*, Recorder*)> play;
+    };
+    const Case cases[] = {
+        {"index 99",
+         [](KWTouchArmature* c, Recorder* r) { c->playByIndex(99, 0, r, sel(&Recorder::playEnd), nullptr); }},
+        {"index -5",
+         [](KWTouchArmature* c, Recorder* r) { c->playByIndex(-5, 0, r, sel(&Recorder::playEnd), nullptr); }},
+        {"unknown name", [](KWTouchArmature* c,
+                            Recorder* r) { c->playByMovName("PEL6_nothing", 0, r, sel(&Recorder::playEnd), nullptr); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RefPtr<KWTouchArmature> character = show();
+        RefPtr<Recorder> old = Recorder::make();
+        RefPtr<Recorder> fresh = Recorder::make();
+        character->playByIndex(kHuxi, -1, old.get(), sel(&Recorder::playEnd), sel(&Recorder::loopEnd));
+        ASSERT_TRUE(runUntil(*old, "loopEnd"));
+        const unsigned freshAlone = fresh->getReferenceCount();
+        {
+            testing_support::LogCapture log;
+            c.play(character.get(), fresh.get());
+            EXPECT_EQ(log.lines().size(), 1u) << log.text();
+            EXPECT_TRUE(log.contains("[characters]")) << log.text();
+        }
+        EXPECT_EQ(fresh->getReferenceCount(), freshAlone) << "not stored";
+        EXPECT_EQ(character->getNowIndexInt(), kHuxi);
+        EXPECT_EQ(character->getMovementTypeInt(), 2);
+        EXPECT_EQ(character->getCurrentMovementID(), "PELN_huxi");
+        frames(2 * 120 + 5);
+        EXPECT_EQ(fresh->calls, std::vector<std::string>{});
+        EXPECT_EQ(old->count("loopEnd"), 3) << "the old play's own callbacks go on";
+        EXPECT_EQ(old->count("playEnd"), 0);
+        EXPECT_EQ(character->getMovementTypeInt(), 2);
+        character->removeFromParent();
     }
 }
 
