@@ -930,6 +930,8 @@ void KWTouchArmature::ChangeArmatureData(const std::string& data, bool deleteOld
 void KWTouchArmature::onExit() {
     if (isRunning()) {
         cancelPlayEnd();
+        // The chain retains its end targets, often the screen holding this character: it goes with the scene.
+        queuedPlay_.reset();
     }
     TouchArmature::onExit();
 }

@@ -59,6 +59,7 @@ public:
     bool changeArmature(const char* name, const char* movement) override;
     void play3Range(const char* name, std::string sound, engine::Ref* target, engine::SEL_CallFuncO selector) override;
     /// A request whose movement cannot start is dropped with the rest of its chain; the queue stays as it was.
+    /// The queued chain is dropped when the character leaves the scene.
     void playByVo(std::unique_ptr<ArmPlayVo> vo) override;
     void playByIndex(int index, int loop) override;
     void playByIndex(int index, int loop, engine::Ref* target, engine::SEL_CallFuncO endSel,

@@ -386,6 +386,36 @@ TEST_F(KWTouchArmaturePlayTest, LeavingTheSceneCancelsThePlayEndAndDropsTargets)
     EXPECT_EQ(character->getTouchListener(), nullptr);
 }
 
+/// A screen that holds a character and is the end target of its play chain; counts its own death.
+class ChainScreen : public engine::Node {
+public:
+    explicit ChainScreen(int* deaths) : deaths_(deaths) {}
+    ~ChainScreen() override { ++*deaths_; }
+    void done(engine::Ref*) {}
+
+private:
+    int* deaths_;
+};
+
+TEST_F(KWTouchArmaturePlayTest, AQueuedChainGoesWithTheSceneSoItsScreenIsFreed) {
+    int deaths = 0;
+    {
+        auto* screen = new ChainScreen(&deaths);
+        screen->init();
+        screen->autorelease();
+        director_.scene()->addChild(screen);
+        KWTouchArmature* character = KWTouchArmature::create();
+        ASSERT_TRUE(character->changeArmature("PEL6CH", 0));
+        screen->addChild(character);
+        character->play3Range("PEL6ZH", kSounds, screen, sel(&ChainScreen::done));
+        ASSERT_NE(character->getQueuedPlay(), nullptr);
+        frames(2);
+    }
+    director_.runScene(engine::Scene::create());
+    frames(1);
+    EXPECT_EQ(deaths, 1) << "the chain must not keep its screen alive";
+}
+
 TEST_F(KWTouchArmaturePlayTest, ChangingTheDataRebuildsAtTheSameMovementPlaceScaleAndColour) {
     RefPtr<KWTouchArmature> character = show("PEL6ZH", kHuxi);
     character->playByIndex(kGood, 1);
