@@ -860,8 +860,13 @@ void KWTouchArmature::changeOneSkinToArmature(const std::string& slot, const std
 void KWTouchArmature::addOneAnimationAsNewBone(const std::string& bone, const std::string& file,
                                                const std::string& armature, const std::string& movement, int loop) {
     if (armatureNode_) {
-        armatureNode_->addOneAnimationAsNewBone(bone, file, armature, movement, loop);
+        armatureNode_->addOneAnimationAsNewBone(std::string(), bone, armature, movement, loop, nullptr, file);
     }
+}
+
+bool KWTouchArmature::addNewShowNodeAsNewBone(const std::string& bone, engine::Node* node,
+                                              const std::string& parentBone) {
+    return armatureNode_ && armatureNode_->addNewShowNodeAsNewBone(bone, node, parentBone);
 }
 
 void KWTouchArmature::addParticleSystemAsNewBone(const std::string& bone, const std::string& file, int mode,

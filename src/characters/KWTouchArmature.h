@@ -94,6 +94,9 @@ public:
                                  const std::string& armature) override;
     void changeOneSkinToArmature(const std::string& slot, const std::string& file, const std::string& armature,
                                  const std::string& movement) override;
+    /// Armature `armature` (movements of armature `movement`, its own when empty) from skeleton data `file` (the
+    /// shown armature's data when empty), shown as a new root bone `bone` and playing its first movement with
+    /// `loop`. Nothing happens when it cannot be built or the name is taken.
     void addOneAnimationAsNewBone(const std::string& bone, const std::string& file, const std::string& armature,
                                   const std::string& movement, int loop) override;
     void changeAnimationSpeed(float speed) override;
@@ -106,6 +109,9 @@ public:
     void addParticleSystemAsNewBone(const std::string& bone, const std::string& file, int mode,
                                     const std::string& parentBone) override;
     void removeNewBoneByName(const std::string& bone) override;
+    /// Shows `node` (retained) as a new bone `bone` under `parentBone` (a root when empty). False when there is no
+    /// armature, no node, no such parent or the name is taken.
+    bool addNewShowNodeAsNewBone(const std::string& bone, engine::Node* node, const std::string& parentBone);
     bool isNewArmatureEngine() override { return true; }
     void updateBoneDisplayColor(const std::string& bone, const engine::Color4B& multiplier,
                                 const engine::Color4B& offset) override;
