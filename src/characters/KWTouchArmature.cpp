@@ -210,8 +210,37 @@ void KWTouchArmature::startMovement(int index, const std::string& movement, bool
     }
 }
 
+bool KWTouchArmature::canStart(int index, const std::string& movement, bool byName) const {
+    const std::string what = byName ? "'" + movement + "'" : std::to_string(index);
+    if (!armatureNode_) {
+        engine::logWarning("[characters] %s: no armature shown; play of movement %s ignored", npcIDString.c_str(),
+                           what.c_str());
+        return false;
+    }
+    const KWAnimation& animation = armatureNode_->getAnimation();
+    const bool known = byName ? armatureNode_->getArmature()->getAnimation().hasAnimation(movement)
+                              : index >= 0 && index < animation.getMovementCount();
+    if (!known) {
+        engine::logWarning("[characters] armature '%s' has no movement %s (it has %d); play ignored", nameNow.c_str(),
+                           what.c_str(), animation.getMovementCount());
+    }
+    return known;
+}
+
 void KWTouchArmature::play(int index, const std::string& movement, bool byName, int loop, const char* sound,
-                           engine::Ref* target, engine::SEL_CallFuncO endSel, engine::SEL_CallFuncO loopSel) {
+                           engine::Ref* target, engine::SEL_CallFuncO endSel, engine::SEL_CallFuncO loopSel,
+                           PlayReset reset) {
+    // A play that cannot start must leave the current one as it is: its completions would otherwise reach the
+    // new callbacks under the new loop mode.
+    if (!canStart(index, movement, byName)) {
+        return;
+    }
+    if (reset == PlayReset::QueueAndScript) {
+        queuedPlay_.reset();
+    }
+    if (reset != PlayReset::None) {
+        removeLuaCallBack();
+    }
     animatePlaying_ = true;
     soundPath_.clear();
     cancelPlayEnd();
@@ -238,49 +267,43 @@ void KWTouchArmature::play(int index, const std::string& movement, bool byName, 
 }
 
 void KWTouchArmature::playByIndex(int index, int loop) {
-    queuedPlay_.reset();
-    removeLuaCallBack();
-    play(index, std::string(), false, loop, nullptr, nullptr, nullptr, nullptr);
+    play(index, std::string(), false, loop, nullptr, nullptr, nullptr, nullptr, PlayReset::QueueAndScript);
 }
 
 void KWTouchArmature::playByIndex(int index, int loop, const char* sound) {
-    removeLuaCallBack();
-    play(index, std::string(), false, loop, sound, nullptr, nullptr, nullptr);
+    play(index, std::string(), false, loop, sound, nullptr, nullptr, nullptr, PlayReset::Script);
 }
 
 void KWTouchArmature::playByIndex(int index, int loop, engine::Ref* target, engine::SEL_CallFuncO endSel,
                                   engine::SEL_CallFuncO loopSel) {
-    play(index, std::string(), false, loop, nullptr, target, endSel, loopSel);
+    play(index, std::string(), false, loop, nullptr, target, endSel, loopSel, PlayReset::None);
 }
 
 void KWTouchArmature::playByIndex(int index, int loop, const char* sound, engine::Ref* target,
                                   engine::SEL_CallFuncO endSel, engine::SEL_CallFuncO loopSel) {
-    play(index, std::string(), false, loop, sound, target, endSel, loopSel);
+    play(index, std::string(), false, loop, sound, target, endSel, loopSel, PlayReset::None);
 }
 
 void KWTouchArmature::playByMovName(const char* movement, int loop) {
-    queuedPlay_.reset();
-    removeLuaCallBack();
-    play(0, movement ? movement : "", true, loop, nullptr, nullptr, nullptr, nullptr);
+    play(0, movement ? movement : "", true, loop, nullptr, nullptr, nullptr, nullptr, PlayReset::QueueAndScript);
 }
 
 void KWTouchArmature::playByMovName(const char* movement, int loop, const char* sound) {
-    removeLuaCallBack();
-    play(0, movement ? movement : "", true, loop, sound, nullptr, nullptr, nullptr);
+    play(0, movement ? movement : "", true, loop, sound, nullptr, nullptr, nullptr, PlayReset::Script);
 }
 
 void KWTouchArmature::playByMovName(const char* movement, int loop, engine::Ref* target, engine::SEL_CallFuncO endSel,
                                     engine::SEL_CallFuncO loopSel) {
-    play(0, movement ? movement : "", true, loop, nullptr, target, endSel, loopSel);
+    play(0, movement ? movement : "", true, loop, nullptr, target, endSel, loopSel, PlayReset::None);
 }
 
 void KWTouchArmature::playByMovName(const char* movement, int loop, const char* sound, engine::Ref* target,
                                     engine::SEL_CallFuncO endSel, engine::SEL_CallFuncO loopSel) {
-    play(0, movement ? movement : "", true, loop, sound, target, endSel, loopSel);
+    play(0, movement ? movement : "", true, loop, sound, target, endSel, loopSel, PlayReset::None);
 }
 
 void KWTouchArmature::playByIndexOnlyArmature(int index, int loop) {
-    if (armatureNode_) {
+    if (canStart(index, std::string(), false)) {
         animatePlaying_ = true;
         loopMode = loop;
         startMovement(index, std::string(), false, loop);
@@ -288,7 +311,7 @@ void KWTouchArmature::playByIndexOnlyArmature(int index, int loop) {
 }
 
 void KWTouchArmature::playByNameOnlyArmature(const std::string& movement, int loop) {
-    if (armatureNode_) {
+    if (canStart(0, movement, true)) {
         animatePlaying_ = true;
         loopMode = loop;
         startMovement(0, movement, true, loop);
@@ -300,10 +323,14 @@ void KWTouchArmature::playByVo(std::unique_ptr<ArmPlayVo> vo) {
         return;
     }
     changeArmature(vo->armatureName.c_str(), vo->movementIndex);
+    // A request that cannot start goes with the rest of its chain: nothing would ever complete to start it.
+    if (!canStart(vo->movementIndex, std::string(), false)) {
+        return;
+    }
     // The request leaves the chain before it plays: its play may complete (and queue the next) at once.
     queuedPlay_ = std::move(vo->next);
-    play(vo->movementIndex, std::string(), false, vo->loop, vo->sound.c_str(), vo->endTarget.get(), vo->endSel,
-         nullptr);
+    play(vo->movementIndex, std::string(), false, vo->loop, vo->sound.c_str(), vo->endTarget.get(), vo->endSel, nullptr,
+         PlayReset::None);
 }
 
 void KWTouchArmature::play3Range(const char* name, std::string sound, engine::Ref* target,
@@ -833,8 +860,13 @@ void KWTouchArmature::changeOneSkinToArmature(const std::string& slot, const std
 void KWTouchArmature::addOneAnimationAsNewBone(const std::string& bone, const std::string& file,
                                                const std::string& armature, const std::string& movement, int loop) {
     if (armatureNode_) {
-        armatureNode_->addOneAnimationAsNewBone(bone, file, armature, movement, loop);
+        armatureNode_->addOneAnimationAsNewBone(std::string(), bone, armature, movement, loop, nullptr, file);
     }
+}
+
+bool KWTouchArmature::addNewShowNodeAsNewBone(const std::string& bone, engine::Node* node,
+                                              const std::string& parentBone) {
+    return armatureNode_ && armatureNode_->addNewShowNodeAsNewBone(bone, node, parentBone);
 }
 
 void KWTouchArmature::addParticleSystemAsNewBone(const std::string& bone, const std::string& file, int mode,
@@ -903,6 +935,8 @@ void KWTouchArmature::ChangeArmatureData(const std::string& data, bool deleteOld
 void KWTouchArmature::onExit() {
     if (isRunning()) {
         cancelPlayEnd();
+        // The chain retains its end targets, often the screen holding this character: it goes with the scene.
+        queuedPlay_.reset();
     }
     TouchArmature::onExit();
 }

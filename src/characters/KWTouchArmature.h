@@ -33,6 +33,9 @@ class Armature;
 /// authored to repeat) reports every loop to the loop selector and script event 1. Every completion also reaches
 /// `animEndSel`, script touch event 7, script event 2 and the base's registry and idle follow-up.
 ///
+/// A play whose movement the shown armature lacks (or with no armature shown) changes nothing: no callbacks or
+/// loop mode stored, the current movement and its callbacks go on; one log line.
+///
 /// File names from animation data and "anisound.cfg" must stay inside the character's folders: absolute names and
 /// names with ".." are ignored with a log line.
 ///
@@ -55,6 +58,8 @@ public:
     bool changeArmature(const char* name, int index) override;
     bool changeArmature(const char* name, const char* movement) override;
     void play3Range(const char* name, std::string sound, engine::Ref* target, engine::SEL_CallFuncO selector) override;
+    /// A request whose movement cannot start is dropped with the rest of its chain; the queue stays as it was.
+    /// The queued chain is dropped when the character leaves the scene.
     void playByVo(std::unique_ptr<ArmPlayVo> vo) override;
     void playByIndex(int index, int loop) override;
     void playByIndex(int index, int loop, engine::Ref* target, engine::SEL_CallFuncO endSel,
@@ -89,6 +94,9 @@ public:
                                  const std::string& armature) override;
     void changeOneSkinToArmature(const std::string& slot, const std::string& file, const std::string& armature,
                                  const std::string& movement) override;
+    /// Armature `armature` (movements of armature `movement`, its own when empty) from skeleton data `file` (the
+    /// shown armature's data when empty), shown as a new root bone `bone` and playing its first movement with
+    /// `loop`. Nothing happens when it cannot be built or the name is taken.
     void addOneAnimationAsNewBone(const std::string& bone, const std::string& file, const std::string& armature,
                                   const std::string& movement, int loop) override;
     void changeAnimationSpeed(float speed) override;
@@ -101,6 +109,9 @@ public:
     void addParticleSystemAsNewBone(const std::string& bone, const std::string& file, int mode,
                                     const std::string& parentBone) override;
     void removeNewBoneByName(const std::string& bone) override;
+    /// Shows `node` (retained) as a new bone `bone` under `parentBone` (a root when empty). False when there is no
+    /// armature, no node, no such parent or the name is taken.
+    bool addNewShowNodeAsNewBone(const std::string& bone, engine::Node* node, const std::string& parentBone);
     bool isNewArmatureEngine() override { return true; }
     void updateBoneDisplayColor(const std::string& bone, const engine::Color4B& multiplier,
                                 const engine::Color4B& offset) override;
@@ -164,9 +175,15 @@ private:
 
     static TouchArmature* make();
 
-    /// The full play; `byName` selects `movement` over `index`. `sound` may be null.
+    /// What a play drops from the previous one once it is sure to start.
+    enum class PlayReset { None, Script, QueueAndScript };
+
+    /// Whether the shown armature has that movement; one log line when not.
+    bool canStart(int index, const std::string& movement, bool byName) const;
+    /// The full play; `byName` selects `movement` over `index`. `sound` may be null. A movement that cannot
+    /// start changes nothing.
     void play(int index, const std::string& movement, bool byName, int loop, const char* sound, engine::Ref* target,
-              engine::SEL_CallFuncO endSel, engine::SEL_CallFuncO loopSel);
+              engine::SEL_CallFuncO endSel, engine::SEL_CallFuncO loopSel, PlayReset reset);
     /// Starts a movement on the armature (only with one): the first play of an armature shows at once.
     void startMovement(int index, const std::string& movement, bool byName, int loop);
     bool showArmature(const std::string& name, int index);

@@ -247,8 +247,8 @@ engine::ParticleSystem* KWArmatureNode::addParticleSystemAsNewBone(const std::st
 KWArmatureNode* KWArmatureNode::addOneAnimationAsNewBone(const std::string& parentBone, const std::string& bone,
                                                          const std::string& childArmature,
                                                          const std::string& childAnimation, int loop,
-                                                         skeleton::Armature* armature) {
-    const std::string data = skeletonKey(dragonBonesName_);
+                                                         skeleton::Armature* armature, const std::string& file) {
+    const std::string data = skeletonKey(file.empty() ? dragonBonesName_ : file);
     skeleton::Armature* built =
         DBCCFactoryAsync::getInstance()->buildArmature(childArmature, data, std::string(), childAnimation);
     KWArmatureNode* child = built ? create(built, data) : nullptr;

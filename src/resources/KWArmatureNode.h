@@ -77,12 +77,13 @@ public:
                                                        engine::ParticlePositionType positionType,
                                                        const std::string& parentBone,
                                                        skeleton::Armature* armature = nullptr);
-    /// A node of armature `childArmature` (movements of `childAnimation`, its own when empty) from
-    /// `dragonBonesName`, shown as bone `bone` and playing its first movement with `loop` (the loop convention of
-    /// KWAnimation). Null when it cannot be built or added.
+    /// A node of armature `childArmature` (movements of `childAnimation`, its own when empty) from skeleton data
+    /// `file` (`dragonBonesName` when empty), shown as bone `bone` and playing its first movement with `loop` (the
+    /// loop convention of KWAnimation). Null when it cannot be built or added.
     KWArmatureNode* addOneAnimationAsNewBone(const std::string& parentBone, const std::string& bone,
                                              const std::string& childArmature, const std::string& childAnimation,
-                                             int loop, skeleton::Armature* armature = nullptr);
+                                             int loop, skeleton::Armature* armature = nullptr,
+                                             const std::string& file = std::string());
     /// Removes a bone added through this node (with its descendants and their slots). Authored bones are never
     /// removed: false for them and for unknown names.
     bool removeNewBoneByName(const std::string& bone, skeleton::Armature* armature = nullptr);

@@ -169,6 +169,31 @@ TEST_F(KWTouchArmatureEventsTest, ChildArmaturesShownInASlotReportTheirFrameEven
     character->changeOneSkinToArmature("no such slot", "", "PEL6_star");
 }
 
+TEST_F(KWTouchArmatureEventsTest, AnArmatureFromAnotherFileJoinsAsANewBoneOfTheGivenName) {
+    RefPtr<KWTouchArmature> character = show();
+    const std::string file = "armAnimations/anipel/PET_01.xml";
+    character->addOneAnimationAsNewBone("pet", file, "PET_01", "", 1);
+    skeleton::Armature* armature = armatureOf(character.get());
+    EXPECT_EQ(armature->getBone(file), nullptr) << "no bone named after the file";
+    ASSERT_NE(armature->getBone("pet"), nullptr);
+    auto* pet = dynamic_cast<KWArmatureNode*>(armature->getSlot("pet")->getDisplay());
+    ASSERT_NE(pet, nullptr);
+    EXPECT_EQ(pet->getArmature()->getName(), "PET_01");
+    EXPECT_EQ(pet->getAnimation().getCurrentMovementID(), "idle");
+    EXPECT_GT(pet->getArmature()->getAnimation().getLastAnimationState()->getPlayTimes(), 1) << "looping";
+    EXPECT_EQ(character->getArmatureNode()->getAddedBoneNames(), Strings{"pet"});
+
+    // A node of the caller's joins the same way, under an authored bone.
+    RefPtr<engine::Node> badge = engine::Node::create();
+    EXPECT_TRUE(character->addNewShowNodeAsNewBone("badge", badge.get(), "head"));
+    ASSERT_NE(armature->getBone("badge"), nullptr);
+    EXPECT_EQ(armature->getBone("badge")->getParent(), armature->getBone("head"));
+    EXPECT_EQ(armature->getSlot("badge")->getDisplay(), badge.get());
+    EXPECT_FALSE(character->addNewShowNodeAsNewBone("badge", badge.get(), "head")) << "the name is taken";
+    character->removeNewBoneByName("pet");
+    EXPECT_EQ(armature->getBone("pet"), nullptr);
+}
+
 TEST_F(KWTouchArmatureEventsTest, TheMagicMovementAppliesAndRemovesItsEffectsAsItPlays) {
     RefPtr<KWTouchArmature> character = show();
     character->playByIndex(kMagic, 0);

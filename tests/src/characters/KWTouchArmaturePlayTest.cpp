@@ -2,8 +2,10 @@
 
 #include "resources/ArmatureDataDeal.h"
 #include "skeleton/Armature.h"
+#include "support/LogCapture.h"
 
 #include <cstdint>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -102,6 +104,46 @@ TEST_F(KWTouchArmaturePlayTest, LoopArgumentsGiveThePlayCountsOfTheLoopConventio
         ASSERT_NE(last(character.get()), nullptr);
         EXPECT_EQ(last(character.get())->getPlayTimes(), c.playTimes);
         EXPECT_TRUE(character->isAnimatePlaying());
+    }
+}
+
+TEST_F(KWTouchArmaturePlayTest, APlayThatCannotStartChangesNothingAndLogsOneLine) {
+    struct Case {
+        const char* what;
+        std::function<void(KWTouchArmature*, Recorder*)> play;
+    };
+    const Case cases[] = {
+        {"index 99",
+         [](KWTouchArmature* c, Recorder* r) { c->playByIndex(99, 0, r, sel(&Recorder::playEnd), nullptr); }},
+        {"index -5",
+         [](KWTouchArmature* c, Recorder* r) { c->playByIndex(-5, 0, r, sel(&Recorder::playEnd), nullptr); }},
+        {"unknown name", [](KWTouchArmature* c,
+                            Recorder* r) { c->playByMovName("PEL6_nothing", 0, r, sel(&Recorder::playEnd), nullptr); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RefPtr<KWTouchArmature> character = show();
+        RefPtr<Recorder> old = Recorder::make();
+        RefPtr<Recorder> fresh = Recorder::make();
+        character->playByIndex(kHuxi, -1, old.get(), sel(&Recorder::playEnd), sel(&Recorder::loopEnd));
+        ASSERT_TRUE(runUntil(*old, "loopEnd"));
+        const unsigned freshAlone = fresh->getReferenceCount();
+        {
+            testing_support::LogCapture log;
+            c.play(character.get(), fresh.get());
+            EXPECT_EQ(log.lines().size(), 1u) << log.text();
+            EXPECT_TRUE(log.contains("[characters]")) << log.text();
+        }
+        EXPECT_EQ(fresh->getReferenceCount(), freshAlone) << "not stored";
+        EXPECT_EQ(character->getNowIndexInt(), kHuxi);
+        EXPECT_EQ(character->getMovementTypeInt(), 2);
+        EXPECT_EQ(character->getCurrentMovementID(), "PELN_huxi");
+        frames(2 * 120 + 5);
+        EXPECT_EQ(fresh->calls, std::vector<std::string>{});
+        EXPECT_EQ(old->count("loopEnd"), 3) << "the old play's own callbacks go on";
+        EXPECT_EQ(old->count("playEnd"), 0);
+        EXPECT_EQ(character->getMovementTypeInt(), 2);
+        character->removeFromParent();
     }
 }
 
@@ -342,6 +384,36 @@ TEST_F(KWTouchArmaturePlayTest, LeavingTheSceneCancelsThePlayEndAndDropsTargets)
     EXPECT_FALSE(character->isPlayEndPending());
     EXPECT_EQ(recorder->getReferenceCount(), alone);
     EXPECT_EQ(character->getTouchListener(), nullptr);
+}
+
+/// A screen that holds a character and is the end target of its play chain; counts its own death.
+class ChainScreen : public engine::Node {
+public:
+    explicit ChainScreen(int* deaths) : deaths_(deaths) {}
+    ~ChainScreen() override { ++*deaths_; }
+    void done(engine::Ref*) {}
+
+private:
+    int* deaths_;
+};
+
+TEST_F(KWTouchArmaturePlayTest, AQueuedChainGoesWithTheSceneSoItsScreenIsFreed) {
+    int deaths = 0;
+    {
+        auto* screen = new ChainScreen(&deaths);
+        screen->init();
+        screen->autorelease();
+        director_.scene()->addChild(screen);
+        KWTouchArmature* character = KWTouchArmature::create();
+        ASSERT_TRUE(character->changeArmature("PEL6CH", 0));
+        screen->addChild(character);
+        character->play3Range("PEL6ZH", kSounds, screen, sel(&ChainScreen::done));
+        ASSERT_NE(character->getQueuedPlay(), nullptr);
+        frames(2);
+    }
+    director_.runScene(engine::Scene::create());
+    frames(1);
+    EXPECT_EQ(deaths, 1) << "the chain must not keep its screen alive";
 }
 
 TEST_F(KWTouchArmaturePlayTest, ChangingTheDataRebuildsAtTheSameMovementPlaceScaleAndColour) {
