@@ -5,6 +5,7 @@
 #include "engine/label/FontFace.h"
 #include "engine/render/GLContext.h"
 #include "engine/render/Image.h"
+#include "engine/render/Renderer.h"
 
 #include <algorithm>
 
@@ -13,7 +14,18 @@ namespace {
 
 constexpr int Padding = 1;
 
+size_t pageMemoryLimit = FontAtlas::DefaultPageMemoryLimit;
+
 } // namespace
+
+void FontAtlas::setPageMemoryLimit(size_t bytes) {
+    ENGINE_ASSERT_ENGINE_THREAD();
+    pageMemoryLimit = bytes;
+}
+
+size_t FontAtlas::getPageMemoryLimit() {
+    return pageMemoryLimit;
+}
 
 FontAtlas::FontAtlas(FontFace& face) : face_(face) {
     // Room for at least a handful of glyphs of the largest size on one page.
@@ -24,28 +36,73 @@ FontAtlas::FontAtlas(FontFace& face) : face_(face) {
 
 FontAtlas::~FontAtlas() = default;
 
+void FontAtlas::releasePage(int page) {
+    Page& p = pages_[size_t(page)];
+    for (uint64_t key : p.keys) {
+        glyphs_.erase(key);
+    }
+    std::vector<uint64_t>().swap(p.keys);
+    std::vector<uint8_t>().swap(p.rgba);
+    // A command already queued with this texture keeps it alive until it has drawn.
+    p.texture.reset();
+    p.uploadedContext = 0;
+    p.dirty = true;
+    ++p.generation;
+    if (openPage_ == page) {
+        openPage_ = -1;
+    }
+    --heldPages_;
+}
+
+int FontAtlas::openPage() {
+    const uint64_t frame = Renderer::getFrameSerial();
+    const size_t allowed = std::max<size_t>(pageMemoryLimit / pageBytes(), 1);
+    while (heldPages_ + 1 > allowed) {
+        int oldest = -1;
+        for (size_t i = 0; i < pages_.size(); ++i) {
+            const Page& p = pages_[i];
+            // What this frame drew or looked up must stay where its holders found it.
+            if (!p.rgba.empty() && p.lastUse < frame && (oldest < 0 || p.lastUse < pages_[size_t(oldest)].lastUse)) {
+                oldest = int(i);
+            }
+        }
+        if (oldest < 0) {
+            break; // the frame needs more than the limit; older pages go when a later frame adds one
+        }
+        releasePage(oldest);
+    }
+    auto slot = std::find_if(pages_.begin(), pages_.end(), [](const Page& p) { return p.rgba.empty(); });
+    if (slot == pages_.end()) {
+        slot = pages_.emplace(pages_.end());
+    }
+    slot->rgba.assign(pageBytes(), 0);
+    slot->shelfX = slot->shelfY = slot->shelfHeight = 0;
+    slot->dirty = true;
+    slot->lastUse = frame;
+    ++heldPages_;
+    return int(slot - pages_.begin());
+}
+
 bool FontAtlas::place(int w, int h, int& page, int& x, int& y) {
     int bw = w + 2 * Padding, bh = h + 2 * Padding;
     if (bw > pageSide_ || bh > pageSide_) {
         return false;
     }
-    if (pages_.empty()) {
-        pages_.emplace_back();
+    if (openPage_ < 0) {
+        openPage_ = openPage();
     }
-    Page* p = &pages_.back();
+    Page* p = &pages_[size_t(openPage_)];
     if (p->shelfX + bw > pageSide_) { // next shelf
         p->shelfY += p->shelfHeight;
         p->shelfX = 0;
         p->shelfHeight = 0;
     }
     if (p->shelfY + bh > pageSide_) { // next page
-        pages_.emplace_back();
-        p = &pages_.back();
+        openPage_ = -1;
+        openPage_ = openPage();
+        p = &pages_[size_t(openPage_)];
     }
-    if (p->rgba.empty()) {
-        p->rgba.assign(size_t(pageSide_) * size_t(pageSide_) * 4, 0);
-    }
-    page = int(pages_.size()) - 1;
+    page = openPage_;
     x = p->shelfX + Padding;
     y = p->shelfY + Padding;
     p->shelfX += bw;
@@ -53,9 +110,17 @@ bool FontAtlas::place(int w, int h, int& page, int& x, int& y) {
     return true;
 }
 
-const FontAtlas::Glyph& FontAtlas::getGlyph(char32_t codepoint, int outlinePixels) {
-    const uint64_t key = uint64_t(codepoint) | (uint64_t(std::max(outlinePixels, 0)) << 32);
+FontAtlas::Glyph FontAtlas::getGlyph(char32_t codepoint, int outlinePixels) {
+    ENGINE_ASSERT_ENGINE_THREAD();
+    if (codepoint < 0x20) {
+        return Glyph(); // control characters have no ink, whatever glyph the font maps them to
+    }
+    outlinePixels = std::max(outlinePixels, 0);
+    const uint64_t key = uint64_t(face_.getGlyphIndex(codepoint)) | (uint64_t(outlinePixels) << 32);
     if (auto found = glyphs_.find(key); found != glyphs_.end()) {
+        if (found->second.page >= 0) {
+            pages_[size_t(found->second.page)].lastUse = Renderer::getFrameSerial();
+        }
         return found->second;
     }
     Glyph glyph;
@@ -72,6 +137,8 @@ const FontAtlas::Glyph& FontAtlas::getGlyph(char32_t codepoint, int outlinePixel
                 }
             }
             p.dirty = true;
+            p.lastUse = Renderer::getFrameSerial();
+            p.keys.push_back(key);
             float side = float(pageSide_);
             glyph.page = page;
             glyph.u0 = float(x) / side;
@@ -87,15 +154,26 @@ const FontAtlas::Glyph& FontAtlas::getGlyph(char32_t codepoint, int outlinePixel
                        face_.getPath().c_str());
         }
     }
-    return glyphs_.emplace(key, glyph).first->second;
+    glyphs_.emplace(key, glyph);
+    return glyph;
+}
+
+uint32_t FontAtlas::getPageGeneration(int page) const {
+    return page >= 0 && size_t(page) < pages_.size() ? pages_[size_t(page)].generation : 0;
+}
+
+bool FontAtlas::isPageCurrent(int page, uint32_t generation) const {
+    return page >= 0 && size_t(page) < pages_.size() && !pages_[size_t(page)].rgba.empty() &&
+           pages_[size_t(page)].generation == generation;
 }
 
 Texture2D* FontAtlas::getTexture(int page) {
     ENGINE_ASSERT_ENGINE_THREAD();
-    if (page < 0 || size_t(page) >= pages_.size()) {
+    if (page < 0 || size_t(page) >= pages_.size() || pages_[size_t(page)].rgba.empty()) {
         return nullptr;
     }
     Page& p = pages_[size_t(page)];
+    p.lastUse = Renderer::getFrameSerial();
     uint64_t context = GLContext::getCurrentId();
     if (p.texture && !p.dirty && p.uploadedContext == context) {
         return p.texture.get();

@@ -159,26 +159,27 @@ void FontFace::purgeCache() {
     registry().faces.clear();
 }
 
-unsigned FontFace::glyphIndex(char32_t codepoint) const {
+unsigned FontFace::getGlyphIndex(char32_t codepoint) const {
     return FT_Get_Char_Index(face_, FT_ULong(codepoint));
 }
 
 bool FontFace::hasGlyph(char32_t codepoint) const {
-    return glyphIndex(codepoint) != 0;
+    return getGlyphIndex(codepoint) != 0;
 }
 
 float FontFace::getAdvance(char32_t codepoint) {
     if (codepoint < 0x20) {
         return 0.0f; // control characters (line breaks, tabs) take no room of their own
     }
-    if (auto found = advances_.find(codepoint); found != advances_.end()) {
+    const unsigned index = getGlyphIndex(codepoint);
+    if (auto found = advances_.find(index); found != advances_.end()) {
         return found->second;
     }
     float advance = 0.0f;
-    if (FT_Load_Glyph(face_, glyphIndex(codepoint), FT_LOAD_DEFAULT) == 0) {
+    if (FT_Load_Glyph(face_, index, FT_LOAD_DEFAULT) == 0) {
         advance = from26Dot6(face_->glyph->advance.x);
     }
-    advances_.emplace(codepoint, advance);
+    advances_.emplace(index, advance);
     return advance;
 }
 
@@ -187,7 +188,7 @@ float FontFace::getKerning(char32_t left, char32_t right) const {
         return 0.0f;
     }
     FT_Vector delta{};
-    if (FT_Get_Kerning(face_, glyphIndex(left), glyphIndex(right), FT_KERNING_DEFAULT, &delta) != 0) {
+    if (FT_Get_Kerning(face_, getGlyphIndex(left), getGlyphIndex(right), FT_KERNING_DEFAULT, &delta) != 0) {
         return 0.0f;
     }
     return from26Dot6(delta.x);
@@ -227,13 +228,13 @@ bool FontFace::renderGlyph(char32_t codepoint, GlyphBitmap& out, int outlinePixe
         return false;
     }
     if (outlinePixels <= 0) {
-        if (FT_Load_Glyph(face_, glyphIndex(codepoint), FT_LOAD_RENDER) != 0) {
+        if (FT_Load_Glyph(face_, getGlyphIndex(codepoint), FT_LOAD_RENDER) != 0) {
             return false;
         }
         const FT_GlyphSlot slot = face_->glyph;
         return copyBitmap(slot->bitmap, slot->bitmap_left, slot->bitmap_top, out);
     }
-    if (FT_Load_Glyph(face_, glyphIndex(codepoint), FT_LOAD_NO_BITMAP) != 0 ||
+    if (FT_Load_Glyph(face_, getGlyphIndex(codepoint), FT_LOAD_NO_BITMAP) != 0 ||
         face_->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
         return false;
     }

@@ -61,12 +61,14 @@ public:
     /// Baseline to baseline, pixels.
     float getLineSpacing() const { return lineSpacing_; }
 
-    /// Horizontal advance of the code point's glyph, pixels (cached).
+    /// Horizontal advance of the code point's glyph, pixels (cached per glyph).
     float getAdvance(char32_t codepoint);
     /// Kerning between two code points, pixels (usually negative or 0).
     float getKerning(char32_t left, char32_t right) const;
     /// False when the font has no glyph of its own for the code point (it then draws the font's "missing" glyph).
     bool hasGlyph(char32_t codepoint) const;
+    /// The font's glyph for the code point; 0, the missing glyph, for every code point the font lacks.
+    unsigned getGlyphIndex(char32_t codepoint) const;
     /// Rasterises the code point's glyph; false (empty bitmap) for glyphs without ink, such as spaces. With
     /// `outlinePixels` above 0, the glyph grown by that many pixels instead (what an outline draws behind it).
     bool renderGlyph(char32_t codepoint, GlyphBitmap& out, int outlinePixels = 0) const;
@@ -80,7 +82,6 @@ private:
 
     FontFace(Library library, Bytes bytes, FT_FaceRec_* face, std::string path, int pixelSize);
     static Library library();
-    unsigned glyphIndex(char32_t codepoint) const;
 
     Library library_; ///< kept so the library outlives every face
     Bytes bytes_;     ///< FreeType reads the face from this memory for as long as it is open
@@ -90,7 +91,7 @@ private:
     float ascender_ = 0.0f;
     float descender_ = 0.0f;
     float lineSpacing_ = 0.0f;
-    std::unordered_map<char32_t, float> advances_;
+    std::unordered_map<unsigned, float> advances_; ///< key: glyph index, so never more entries than the font has
     std::unique_ptr<FontAtlas> atlas_;
 };
 

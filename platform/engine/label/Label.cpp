@@ -208,11 +208,17 @@ void Label::buildQuads() {
     });
     for (const Keyed& k : keyed) {
         if (runs_.empty() || runs_.back().page != k.page || runs_.back().outline != k.outline) {
-            runs_.push_back({k.page, k.outline, 0});
+            runs_.push_back({k.page, atlas.getPageGeneration(k.page), k.outline, 0});
         }
         ++runs_.back().count;
         quads_.push_back(k.quad);
     }
+}
+
+bool Label::quadPagesCurrent() const {
+    const FontAtlas& atlas = face_->getAtlas();
+    return std::all_of(runs_.begin(), runs_.end(),
+                       [&](const QuadRun& run) { return atlas.isPageCurrent(run.page, run.generation); });
 }
 
 Color4B Label::vertexColor(const Color4B& color) const {
@@ -228,7 +234,7 @@ void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (renderer == nullptr || !face_) {
         return;
     }
-    if (quadsDirty_) {
+    if (quadsDirty_ || !quadPagesCurrent()) {
         buildQuads();
     }
     const Color4B fill = vertexColor(textColor_);

@@ -13,6 +13,8 @@ namespace engine {
 class FontFace;
 
 /// A text node drawn with FreeType glyphs from a shared glyph atlas (one draw call per atlas page, usually one).
+/// When the atlas has released a page the label's glyphs were on, the next draw looks them up (rasterises them)
+/// again.
 ///
 /// The text is UTF-8; invalid bytes show as U+FFFD, never a failure. The content size is the measured text box:
 /// the widest line by (lines × line height), or the dimensions where given (a zero dimension takes the text's
@@ -100,6 +102,8 @@ private:
     void relayout();
     /// Rasterises missing glyphs and rebuilds the label-space quads, grouped by atlas page.
     void buildQuads();
+    /// False when the atlas released a page the quads use (its glyphs are then rasterised again).
+    bool quadPagesCurrent() const;
     /// The node's displayed colour and opacity applied to `color`, premultiplied.
     Color4B vertexColor(const Color4B& color) const;
 
@@ -120,6 +124,7 @@ private:
     /// Which atlas page a run of quads uses and whether it is the outline; runs are sorted by page, outline first.
     struct QuadRun {
         int page = 0;
+        uint32_t generation = 0; ///< of the page when its glyphs were looked up
         bool outline = false;
         size_t count = 0;
     };

@@ -11,6 +11,8 @@
 
 namespace engine {
 
+uint64_t Renderer::frameSerial_ = 0;
+
 Renderer::Renderer() {
     queues_.emplace_back();
     queuesUsed_ = 1;
@@ -174,6 +176,7 @@ void Renderer::resetCommands() {
 
 void Renderer::beginFrame(const Mat4& projection) {
     ENGINE_ASSERT_ENGINE_THREAD();
+    ++frameSerial_;
     resetCommands();
     drawCalls_ = 0;
     drawnQuads_ = 0;

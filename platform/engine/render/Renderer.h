@@ -66,6 +66,9 @@ public:
     void endFrame();
     /// Executes and drops the commands submitted so far, now (render textures drawn outside the frame).
     void flush();
+    /// Frames begun by any renderer since the process started (0 before the first). Caches that must keep what
+    /// the current frame draws compare their last use with it.
+    static uint64_t getFrameSerial() { return frameSerial_; }
 
     void setClearColor(const Color4F& color) { clearColor_ = color; }
     const Color4F& getClearColor() const { return clearColor_; }
@@ -180,6 +183,8 @@ private:
     struct RawQuad {
         alignas(Quad) unsigned char bytes[sizeof(Quad)];
     };
+
+    static uint64_t frameSerial_;
 
     uint32_t newQueue();
     Queue& currentQueue() { return queues_[queueStack_.back()]; }
