@@ -455,18 +455,21 @@ void DataClond::sendRequest(const DataCloudNormalInfo& entry, bool keep) {
     request.setBody(requestBody(entry.info, entry.id));
     request.tag = writeRequestTag(entry, keep);
     std::weak_ptr<bool> living = alive;
-    request.callback = [this, living](const engine::HttpResponse& response) {
+    const uint64_t number = ++lastRequestNumber;
+    request.callback = [this, living, number](const engine::HttpResponse& response) {
         if (!living.expired()) {
-            onRequestDone(response);
+            onRequestDone(number, response);
         }
     };
-    requestInFlight = true;
+    requestsOnWire.insert(number);
     engine::HttpClient::getInstance()->send(std::move(request));
 }
 
-void DataClond::onRequestDone(const engine::HttpResponse& response) {
+void DataClond::onRequestDone(uint64_t number, const engine::HttpResponse& response) {
     // A callback may destroy the collector; it lives until this completion returns.
     engine::RefPtr<DataClond> self(this);
+    // Only this request left the wire: the resend tick must not post one still waiting for its answer.
+    requestsOnWire.erase(number);
     DataCloudNormalInfo entry;
     bool kept = false;
     const bool tagRead = readRequestTag(response.tag, entry, kept);
@@ -480,7 +483,6 @@ void DataClond::onRequestDone(const engine::HttpResponse& response) {
             owner.second(entry.id, entry.key, entry.url, answer, response.succeeded);
         }
     }
-    requestInFlight = false;
 }
 
 void DataClond::addReceiveDataCallBack(ReceiveDataCallBack callback, const void* owner) {
@@ -646,7 +648,7 @@ void DataClond::KeepDataDeal(float) {
             }
         }
     }
-    if (requestInFlight) {
+    if (isRequestInFlight()) {
         return;
     }
     for (const auto& keyed : keepMap) {
