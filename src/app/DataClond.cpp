@@ -39,6 +39,11 @@ void notifyChange(const std::string& path) {
     }
 }
 
+/// A write's temporary may hold a whole upload file under a name of its own.
+bool isUploadFileName(const std::string& name) {
+    return name.find(".lt") != std::string::npos && !engine::FileUtils::isWriteTemporary(name);
+}
+
 /// The sandbox root the host gives; the writable folder when the host has none.
 std::string clondRoot() {
     std::string root = ArmatureDataDeal::sharedDataDeal()->getRealOnlyPathByRelPath("", PATH_SANDBOX_ONLY);
@@ -92,13 +97,34 @@ DataClond::DataClond() : scheduler(engine::Director::getInstance()->getScheduler
     if (!files()->isDirectoryExist(keepFolder)) {
         files()->createDirectory(keepFolder);
     }
-    keepFilesToLoad = files()->listFilesInPackage(keepFolder);
+    removeLeftoverTemporaries();
+    for (const std::string& name : files()->listFilesInPackage(keepFolder)) {
+        if (!engine::FileUtils::isWriteTemporary(name)) {
+            keepFilesToLoad.push_back(name);
+        }
+    }
     scheduler->schedule([this](float dt) { KeepDataDeal(dt); }, this, kKeepInterval, false, kKeepKey);
     KeepDataDeal(0);
 }
 
 DataClond::~DataClond() {
     scheduler->unscheduleAllForTarget(this);
+}
+
+// A write killed before its rename leaves its temporary; nothing else of this process writes here yet.
+void DataClond::removeLeftoverTemporaries() const {
+    size_t removed = 0;
+    for (const std::string& folder : {clondPath, clondPath + "temp/", clondPath + "keep/"}) {
+        for (const std::string& name : files()->listFilesInPackage(folder)) {
+            if (engine::FileUtils::isWriteTemporary(name) && files()->removeFile(folder + name)) {
+                notifyChange(folder + name);
+                ++removed;
+            }
+        }
+    }
+    if (removed > 0) {
+        engine::logInfo("[stats] removed %zu temporary files left by a killed run in %s", removed, clondPath.c_str());
+    }
 }
 
 // --- files ------------------------------------------------------------------------------------------------------
@@ -140,34 +166,87 @@ DataClondSession DataClond::currentSession() const {
 }
 
 void DataClond::saveTempInfo() {
-    if (!recording) {
-        return;
+    if (recording && !savingHeld) {
+        saveRecords();
     }
+}
+
+bool DataClond::writeTempFile() {
     const int64_t hostUid = Utils::GetInstance()->getCurUid();
     if (hostUid > 0 && hostUid != uid) {
         uid = hostUid;
     }
     std::string bytes = writeTempRecord(currentSession());
     scrambleWithKeyA(bytes);
-    writeFile(tempFilePath(), bytes);
+    return writeFile(tempFilePath(), bytes);
 }
 
 // The list is rewritten whole (atomically) rather than appended to, so a kill never leaves half a record.
-void DataClond::appendToList(DataClondItem event) {
-    if (event.st <= 0) {
-        return;
-    }
-    if (!recording) {
-        unsavedEvents.push_back(std::move(event));
-        return;
+bool DataClond::writeUnsavedEvents() {
+    if (unsavedEvents.empty()) {
+        return true;
     }
     std::string list;
     readFile(listFilePath(), list);
     if (!list.empty() && list.back() != '\n') {
         list.push_back('\n');
     }
-    list += storedEventLine(event);
-    writeFile(listFilePath(), list);
+    for (const DataClondItem& event : unsavedEvents) {
+        list += storedEventLine(event);
+    }
+    if (!writeFile(listFilePath(), list)) {
+        return false;
+    }
+    unsavedEvents.clear();
+    return true;
+}
+
+// A list without its temp file is taken for one already packed, so the list is written only once this run's temp
+// file is on disk; after that the list goes first, and the serial tells a finished event from the same event still
+// open in the temp file when a kill comes between the two writes.
+bool DataClond::saveRecords() {
+    if (tempSaved && !writeUnsavedEvents()) {
+        return holdSaving();
+    }
+    if (!writeTempFile()) {
+        return holdSaving();
+    }
+    tempSaved = true;
+    if (!writeUnsavedEvents()) {
+        return holdSaving();
+    }
+    if (savingHeld) {
+        savingHeld = false;
+        engine::logInfo("[stats] statistics saved in %s again (%zu finished events were dropped meanwhile)",
+                        clondPath.c_str(), droppedEvents);
+        droppedEvents = 0;
+    }
+    return true;
+}
+
+// On a full disk every save would fail again, each with its own log line: saves wait for the loop instead.
+bool DataClond::holdSaving() {
+    if (!savingHeld) {
+        savingHeld = true;
+        engine::logWarning("[stats] cannot save the statistics in %s; keeping up to %zu finished events in memory and "
+                           "trying again every %.0f s",
+                           clondPath.c_str(), kMaxUnsavedEvents, kLoopInterval);
+    }
+    return false;
+}
+
+void DataClond::keepFinished(DataClondItem event) {
+    if (event.st <= 0) {
+        return;
+    }
+    if (unsavedEvents.size() >= kMaxUnsavedEvents) {
+        if (droppedEvents++ == 0) {
+            engine::logWarning("[stats] more than %zu finished events wait to be saved in %s; dropping the oldest",
+                               kMaxUnsavedEvents, clondPath.c_str());
+        }
+        unsavedEvents.erase(unsavedEvents.begin());
+    }
+    unsavedEvents.push_back(std::move(event));
 }
 
 void DataClond::beginEvent(int32_t tid, const std::string& pid, int64_t vt) {
@@ -191,9 +270,7 @@ int64_t DataClond::endEvent() {
     const int64_t now = engine::WallClock::now();
     et = curEvent.et = now;
     const int64_t start = curEvent.st;
-    // The finished record goes to the list before the temp file forgets the open event: a kill in between leaves
-    // both, and the serial lets the packing tell they are the same event.
-    appendToList(curEvent);
+    keepFinished(curEvent);
     curEvent = DataClondItem();
     saveTempInfo();
     return now - start;
@@ -226,7 +303,9 @@ void DataClond::dataClondLoop(float) {
         return;
     }
     et = engine::WallClock::now();
-    saveTempInfo();
+    if (recording) {
+        saveRecords(); // also the retry of saves held back by a failed write
+    }
 }
 
 void DataClond::scheduleLoop() {
@@ -291,6 +370,9 @@ bool DataClond::packPreviousRun() {
 
 void DataClond::startRecode() {
     ENGINE_ASSERT_ENGINE_THREAD();
+    if (recording && !unsavedEvents.empty()) {
+        saveRecords(); // events held back by a failed save belong to the session being closed
+    }
     st = et = engine::WallClock::now();
     scheduler->unschedule(kRetryKey, this);
     uploadRetryCount = 0;
@@ -311,12 +393,10 @@ void DataClond::startRecode() {
         et = ++st;
     }
     recording = true;
+    tempSaved = false;
+    savingHeld = false;
     inBackground = false;
-    for (DataClondItem& event : unsavedEvents) {
-        appendToList(std::move(event));
-    }
-    unsavedEvents.clear();
-    saveTempInfo();
+    saveRecords();
     scheduleLoop();
     startUploadInfo();
 }
@@ -329,7 +409,7 @@ void DataClond::startUploadInfo() {
         return;
     }
     for (const std::string& name : files()->listFilesInPackage(clondPath)) {
-        if (name.find(".lt") != std::string::npos &&
+        if (isUploadFileName(name) &&
             std::find(pendingUploads.begin(), pendingUploads.end(), name) == pendingUploads.end()) {
             pendingUploads.push_back(name);
         }
@@ -455,18 +535,21 @@ void DataClond::sendRequest(const DataCloudNormalInfo& entry, bool keep) {
     request.setBody(requestBody(entry.info, entry.id));
     request.tag = writeRequestTag(entry, keep);
     std::weak_ptr<bool> living = alive;
-    request.callback = [this, living](const engine::HttpResponse& response) {
+    const uint64_t number = ++lastRequestNumber;
+    request.callback = [this, living, number](const engine::HttpResponse& response) {
         if (!living.expired()) {
-            onRequestDone(response);
+            onRequestDone(number, response);
         }
     };
-    requestInFlight = true;
+    requestsOnWire.insert(number);
     engine::HttpClient::getInstance()->send(std::move(request));
 }
 
-void DataClond::onRequestDone(const engine::HttpResponse& response) {
+void DataClond::onRequestDone(uint64_t number, const engine::HttpResponse& response) {
     // A callback may destroy the collector; it lives until this completion returns.
     engine::RefPtr<DataClond> self(this);
+    // Only this request left the wire: the resend tick must not post one still waiting for its answer.
+    requestsOnWire.erase(number);
     DataCloudNormalInfo entry;
     bool kept = false;
     const bool tagRead = readRequestTag(response.tag, entry, kept);
@@ -480,7 +563,6 @@ void DataClond::onRequestDone(const engine::HttpResponse& response) {
             owner.second(entry.id, entry.key, entry.url, answer, response.succeeded);
         }
     }
-    requestInFlight = false;
 }
 
 void DataClond::addReceiveDataCallBack(ReceiveDataCallBack callback, const void* owner) {
@@ -646,7 +728,7 @@ void DataClond::KeepDataDeal(float) {
             }
         }
     }
-    if (requestInFlight) {
+    if (isRequestInFlight()) {
         return;
     }
     for (const auto& keyed : keepMap) {

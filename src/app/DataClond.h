@@ -32,6 +32,10 @@ struct HttpResponse;
 /// Nothing is written before the first `startRecode`, so the previous run's files wait intact until they are
 /// packed; events finished before it are kept in memory and recorded right after the packing.
 ///
+/// When a save fails (a full disk, a folder that cannot be made), finished events wait in memory (at most
+/// `kMaxUnsavedEvents`, the oldest dropped beyond) and saves wait for the 30-second loop, which tries again; one
+/// warning tells of it. Temporary files left by a killed write are removed when the collector is created.
+///
 /// A singleton created on first use by `shareMgr` and destroyed by `destroyDataClond`. Engine thread only; timers
 /// run on the director's scheduler and HTTP completions arrive on the engine thread. Times are whole seconds since
 /// the epoch from engine::WallClock.
@@ -52,6 +56,8 @@ public:
     static constexpr int32_t kMaxUploadRetries = 8;
     /// An open event found in a killed run whose last save is not later than its start ends this much after it.
     static constexpr int64_t kOrphanEventLength = 10;
+    /// Finished events kept in memory while they cannot be saved.
+    static constexpr size_t kMaxUnsavedEvents = 1000;
 
     static DataClond* shareMgr();
     /// The collector when it has been created, else null; never creates it (for callers that only forward to a
@@ -108,7 +114,8 @@ public:
     void removeAllReiceveDataCallBack();
     /// Posts [value, text] to the bubble endpoint (id 1, not kept).
     void startUploadPopPaoPao(int32_t value, const std::string& text);
-    bool isRequestInFlight() const { return requestInFlight; }
+    /// Whether any reliable request is waiting for its answer.
+    bool isRequestInFlight() const { return !requestsOnWire.empty(); }
     /// Whether a kept request read back from the keep folder may go to `url`: its origin is the statistics
     /// server's, one of the settings' `resendOrigins`, or that of a request kept during this run. Kept entries
     /// naming any other origin are dropped unsent, with a log line, when their file is read.
@@ -135,9 +142,19 @@ private:
     bool writeFile(const std::string& path, const std::string& bytes) const;
     void removeFile(const std::string& path) const;
 
+    void removeLeftoverTemporaries() const;
+
     DataClondSession currentSession() const;
+    /// After every event change: saves unless recording has not started or saves are held back.
     void saveTempInfo();
-    void appendToList(DataClondItem event);
+    /// Writes the temp file and the finished events not yet listed, in an order a kill cannot spoil; false (and
+    /// saves held back until the loop) when a write fails.
+    bool saveRecords();
+    bool writeTempFile();
+    bool writeUnsavedEvents();
+    bool holdSaving();
+    /// A finished event waits in memory until the list file holds it.
+    void keepFinished(DataClondItem event);
     /// Packs the temp and list files into an upload file and removes them; false (files untouched) when the upload
     /// file cannot be written.
     bool packPreviousRun();
@@ -148,7 +165,7 @@ private:
 
     std::string requestBody(const std::string& data, int32_t id) const;
     void sendRequest(const DataCloudNormalInfo& entry, bool keep);
-    void onRequestDone(const engine::HttpResponse& response);
+    void onRequestDone(uint64_t number, const engine::HttpResponse& response);
     void addKeepInfo(const DataCloudNormalInfo& entry);
     void removeKeepInfo(const DataCloudNormalInfo& entry);
     /// The key's list from memory, else from its file (an unreadable file is deleted).
@@ -173,7 +190,13 @@ private:
     int64_t nextSerial = 1;
     /// Set by the first startRecode; until then nothing is written.
     bool recording = false;
+    /// This run's temp file is on disk, so the list may be written.
+    bool tempSaved = false;
+    /// A save failed; the loop tries again.
+    bool savingHeld = false;
+    /// Finished events the list file does not hold yet, oldest first.
     std::vector<DataClondItem> unsavedEvents;
+    size_t droppedEvents = 0;
     bool inBackground = false;
 
     std::string clondPath;
@@ -189,7 +212,9 @@ private:
     /// Origins of the requests callers asked to keep during this run.
     std::set<std::string> keptOrigins;
     std::map<const void*, ReceiveDataCallBack> receiveCallbacks;
-    bool requestInFlight = false;
+    /// Numbers of the reliable requests waiting for their answers.
+    std::set<uint64_t> requestsOnWire;
+    uint64_t lastRequestNumber = 0;
     /// Completions that arrive after destroyDataClond are dropped.
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };

@@ -75,18 +75,53 @@ void syncFolder(const std::string& folder) {
     }
 }
 
-// Unique per process and call, so concurrent writers of one file never share a temporary, and a temporary left
-// by a killed writer is never mistaken for anything but litter.
+std::mutex writeHookMutex;
+FileUtils::WriteHook writeHook;
+
+constexpr const char* kTemporaryPrefix = ".tmp.";
+
+bool isNumber(const std::string& text, size_t from, size_t to) {
+    return from < to &&
+           std::all_of(text.begin() + from, text.begin() + to, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+/// "<pid>.<n>" from `from` to the end.
+bool endsWithSerial(const std::string& name, size_t from) {
+    const size_t dot = name.find('.', from);
+    return dot != std::string::npos && isNumber(name, from, dot) && isNumber(name, dot + 1, name.size());
+}
+
+// Unique per process and call, so concurrent writers of one folder never share a temporary. Hidden and without
+// the target's name, so that no scan of the folder by name or suffix takes a temporary left by a killed writer for
+// the file it was meant to become.
 std::string temporaryNameFor(const std::string& target) {
     static std::atomic<unsigned> counter{0};
-    return target + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter.fetch_add(1));
+    return parentFolder(target) + kTemporaryPrefix + std::to_string(::getpid()) + "." +
+           std::to_string(counter.fetch_add(1));
+}
+
+int hookBeforeRename(const std::string& target) {
+    FileUtils::WriteHook hook;
+    {
+        std::lock_guard<std::mutex> lock(writeHookMutex);
+        if (!writeHook) {
+            return 0;
+        }
+        hook = writeHook;
+    }
+    return hook(target);
 }
 
 bool atomicWrite(const uint8_t* data, size_t size, const std::string& target) {
     std::string folder = parentFolder(target);
-    std::error_code error;
-    if (!folder.empty()) {
+    if (!folder.empty() && !statIs(folder, S_IFDIR)) {
+        std::error_code error;
         fs::create_directories(folder, error);
+        if (!statIs(folder, S_IFDIR)) {
+            logWarning("[files] cannot write %s: cannot create the folder %s: %s", target.c_str(), folder.c_str(),
+                       error ? error.message().c_str() : "a file is in the way");
+            return false;
+        }
     }
     if (statIs(target, S_IFDIR)) {
         logWarning("[files] cannot write %s: it is a folder", target.c_str());
@@ -101,6 +136,12 @@ bool atomicWrite(const uint8_t* data, size_t size, const std::string& target) {
     bool ok = writeAll(fd, data, size) && ::fsync(fd) == 0;
     int savedErrno = errno;
     ok = (::close(fd) == 0) && ok;
+    if (ok) {
+        if (int injected = hookBeforeRename(target)) {
+            savedErrno = injected;
+            ok = false;
+        }
+    }
     if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) {
         savedErrno = errno;
         ok = false;
@@ -340,6 +381,26 @@ std::string FileUtils::getStringFromFile(const std::string& filename) const {
 }
 
 // --- writing ----------------------------------------------------------------------------------------------------
+
+bool FileUtils::isWriteTemporary(const std::string& name) {
+    const size_t prefix = std::strlen(kTemporaryPrefix);
+    if (name.compare(0, prefix, kTemporaryPrefix) == 0) {
+        return endsWithSerial(name, prefix);
+    }
+    // Earlier builds named a temporary "<target>.tmp.<pid>.<n>".
+    for (size_t at = name.find(kTemporaryPrefix, 1); at != std::string::npos;
+         at = name.find(kTemporaryPrefix, at + 1)) {
+        if (endsWithSerial(name, at + prefix)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void FileUtils::setWriteHook(WriteHook hook) {
+    std::lock_guard<std::mutex> lock(writeHookMutex);
+    writeHook = std::move(hook);
+}
 
 std::string FileUtils::writeTarget(const std::string& path) const {
     return isAbsolutePath(path) ? path : getWritablePath() + path;

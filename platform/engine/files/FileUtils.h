@@ -3,6 +3,7 @@
 #include "engine/base/Value.h"
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -71,6 +72,15 @@ public:
     bool removeDirectory(const std::string& dirPath) const; ///< recursive
     bool removeFile(const std::string& path) const;         ///< false when missing (no log line) or not removable
     bool renameFile(const std::string& oldFullPath, const std::string& newFullPath) const;
+    /// Whether a file name (not a path) is one a write gives its temporary: what a writer killed before its rename
+    /// leaves behind. Such names are hidden and hold nothing of the target's name, so scans by name or suffix pass
+    /// them by; a folder's owner may remove them when no write of its own runs. Any thread.
+    static bool isWriteTemporary(const std::string& name);
+    /// Answers 0 to let a write go on, or an errno value to fail it as the system would (ENOSPC for a full disk).
+    using WriteHook = std::function<int(const std::string& target)>;
+    /// Test seam: every write calls `hook` once its temporary holds the data, just before the rename over
+    /// `target`; a failed write removes its temporary. Null (the default) for none. Any thread.
+    static void setWriteHook(WriteHook hook);
 
     // --- package listings ---------------------------------------------------------------------------------------
     /// Names (not paths) of the files directly inside a package folder (relative to the package root, or absolute),

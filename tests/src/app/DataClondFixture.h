@@ -61,6 +61,7 @@ protected:
     void TearDown() override {
         DataClond::destroyDataClond();
         DataClond::setFileChangeObserver(nullptr);
+        engine::FileUtils::setWriteHook(nullptr);
         engine::HttpClient::destroyInstance();
         director_.reset();
         ArmatureDataDeal::destroyShareDataDeal();

@@ -145,6 +145,30 @@ TEST_F(DataClondRequestTest, AnAcceptedRequestRemovesItselfNotANewerOne) {
     EXPECT_FALSE(exists(clond() + "keep/k"));
 }
 
+TEST_F(DataClondRequestTest, AKeptRequestStillWaitingForItsAnswerIsNotPostedAgain) {
+    DataClond* stats = DataClond::shareMgr();
+    stats->addReceiveDataCallBack(recorder(this), this);
+    stats->uploadData("slow", server_.url("/hold"), 1, true, "k", 5);
+    ASSERT_TRUE(server_.waitForHeld(1, std::chrono::seconds(5)));
+    stats->uploadData("quick", url_, 2, false, "", 5);
+    ASSERT_TRUE(waitUntil([&] { return received_.size() == 1; }));
+    EXPECT_EQ(received_[0].id, 2);
+    EXPECT_TRUE(stats->isRequestInFlight());
+
+    advance(3); // resend ticks while the kept request has not answered
+    EXPECT_EQ(engine::HttpClient::getInstance()->getPendingCount(), 1u);
+
+    server_.releaseHeld(2); // a second post, if one was made, is answered too
+    ASSERT_TRUE(waitForHttp());
+    EXPECT_EQ(server_.requestCount(), 2u);
+    ASSERT_EQ(received_.size(), 2u);
+    EXPECT_EQ(received_[1].id, 1);
+    EXPECT_TRUE(received_[1].success);
+    EXPECT_FALSE(stats->isRequestInFlight());
+    EXPECT_TRUE(stats->getKeepMap().empty());
+    EXPECT_FALSE(exists(clond() + "keep/k"));
+}
+
 TEST_F(DataClondRequestTest, KeepFilesOfAnEarlierRunAreResentAndBadOnesDropped) {
     std::vector<DataCloudNormalInfo> entries(1);
     entries[0].info = "kept";

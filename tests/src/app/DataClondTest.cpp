@@ -1,8 +1,11 @@
 #include "DataClondFixture.h"
 
+#include "support/LogCapture.h"
+
 #include <rapidjson/document.h>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace statstest {
 namespace {
@@ -111,6 +114,43 @@ TEST_F(DataClondTest, NothingIsWrittenBeforeRecordingStarts) {
     DataClondSession session;
     ASSERT_TRUE(readTempRecord(tempPlain(), session));
     EXPECT_EQ(session.event.pid, "still-open");
+}
+
+TEST_F(DataClondTest, OnAFullDiskFinishedEventsWaitInMemoryAndAreSavedWhenSpaceReturns) {
+    useServer("");
+    DataClond* stats = DataClond::shareMgr();
+    stats->startRecode();
+    stats->beginEvent(1, "before", 0);
+    EXPECT_EQ(stats->endEvent(), 0);
+
+    testing_support::LogCapture log;
+    bool full = true;
+    engine::FileUtils::setWriteHook([&full](const std::string&) { return full ? ENOSPC : 0; });
+    const int held = static_cast<int>(DataClond::kMaxUnsavedEvents) + 5;
+    for (int i = 0; i < held; ++i) {
+        stats->beginEvent(2, "e" + std::to_string(i), i);
+        stats->addOneControlToEvent("btn", "b", i, 0, 0, 0);
+        stats->endEvent();
+    }
+    advance(29);
+    // One line from the failed write, one for the held saves and one for the oldest events dropped.
+    EXPECT_EQ(log.count(engine::LogLevel::Warning), 3u) << log.text();
+    EXPECT_EQ(log.count(engine::LogLevel::Warning, "No space left on device"), 1u) << log.text();
+
+    full = false;
+    advance(1); // the loop saves what waited
+    const std::vector<DataClondItem> listed = readEventList(readBytes(clond() + "temp/list"));
+    ASSERT_EQ(listed.size(), DataClond::kMaxUnsavedEvents + 1);
+    EXPECT_EQ(listed.front().pid, "before");
+    EXPECT_EQ(listed[1].pid, "e5");
+    EXPECT_EQ(listed.back().pid, "e" + std::to_string(held - 1));
+    EXPECT_EQ(listed.back().controlList.size(), 1u);
+    EXPECT_EQ(log.count(engine::LogLevel::Warning), 3u) << log.text();
+    EXPECT_TRUE(log.contains("saved in " + clond() + " again")) << log.text();
+
+    stats->beginEvent(3, "after", 0);
+    stats->endEvent();
+    EXPECT_EQ(readEventList(readBytes(clond() + "temp/list")).size(), DataClond::kMaxUnsavedEvents + 2);
 }
 
 TEST_F(DataClondTest, ANewSessionNeverTakesTheNameOfAWaitingUploadFile) {

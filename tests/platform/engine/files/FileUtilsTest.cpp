@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <thread>
 
 namespace {
@@ -227,10 +228,60 @@ TEST_F(FileUtilsTest, FailedWritesKeepTheOldContent) {
     put(writable() + "blocker", "a file where a folder should be");
 
     EXPECT_FALSE(files()->writeStringToFile("lost", writable() + "blocker/child.txt"));
+    const std::vector<std::string> blocked = takeLogs();
+    ASSERT_EQ(blocked.size(), 1u);
+    EXPECT_NE(blocked[0].find("cannot create the folder " + writable() + "blocker/"), std::string::npos) << blocked[0];
     EXPECT_FALSE(files()->writeStringToFile("lost", writable()));
     EXPECT_FALSE(files()->writeStringToFile("lost", ""));
-    EXPECT_EQ(takeLogs().size(), 3u);
+    EXPECT_EQ(takeLogs().size(), 2u);
     EXPECT_EQ(slurp(target), "kept");
+}
+
+TEST_F(FileUtilsTest, AWriteKilledBeforeItsRenameLeavesAHiddenTemporaryWithoutTheTargetsName) {
+    const std::string folder = writable() + "clond/";
+    ASSERT_TRUE(files()->writeStringToFile("old", folder + "900.lt"));
+    std::vector<std::string> duringWrite;
+    engine::FileUtils::setWriteHook([&](const std::string& target) {
+        EXPECT_EQ(target, folder + "900.lt");
+        duringWrite = files()->listFilesInPackage(folder);
+        return ENOSPC;
+    });
+    EXPECT_FALSE(files()->writeStringToFile("new", folder + "900.lt"));
+    engine::FileUtils::setWriteHook(nullptr);
+
+    ASSERT_EQ(duringWrite.size(), 2u);
+    const std::string temporary = duringWrite[0] == "900.lt" ? duringWrite[1] : duringWrite[0];
+    EXPECT_EQ(temporary.front(), '.') << temporary;
+    EXPECT_EQ(temporary.find(".lt"), std::string::npos) << temporary;
+    EXPECT_TRUE(engine::FileUtils::isWriteTemporary(temporary)) << temporary;
+    EXPECT_EQ(files()->listFilesInPackage(folder), std::vector<std::string>{"900.lt"});
+    EXPECT_EQ(slurp(folder + "900.lt"), "old");
+    const std::vector<std::string> logs = takeLogs();
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_NE(logs[0].find("No space left on device"), std::string::npos) << logs[0];
+}
+
+TEST_F(FileUtilsTest, TemporaryNamesAreToldApartFromOtherNames) {
+    const struct {
+        const char* name;
+        bool temporary;
+    } rows[] = {
+        {".tmp.123.0", true},
+        {"900.lt.tmp.123.45", true},
+        {"key.tmp.1.2", true},
+        {".tmp.123", false},
+        {".tmp.a.0", false},
+        {".tmp.1.0x", false},
+        {"900.lt", false},
+        {"a.tmp", false},
+        {"report.tmp.data", false},
+        {".tmp.", false},
+        {"", false},
+        {"tmp.1.2", false},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(engine::FileUtils::isWriteTemporary(row.name), row.temporary) << row.name;
+    }
 }
 
 TEST_F(FileUtilsTest, FoldersAndFilesAreCreatedRemovedAndRenamed) {
