@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -44,9 +45,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (joined != text) {
         std::abort();
     }
-    cutUTF8(text, 10, 20, static_cast<int>(size));
-    cutUTF8(text, 7, static_cast<int>(size) / 2);
+    // The widths come from the input's last bytes (they stay part of the text), so sums anywhere in the int range
+    // are tried; the cuts must keep a prefix of the text.
+    int widths[4] = {};
+    size_t tail = std::min(size, sizeof(widths));
+    std::memcpy(widths, data + size - tail, tail);
+    const auto keepsPrefix = [&text](const std::string& cut, bool ellipsis) {
+        std::string kept = cut;
+        const std::string mark = "\xE2\x80\xA6";
+        if (ellipsis && kept != text && kept.size() >= mark.size() &&
+            kept.compare(kept.size() - mark.size(), mark.size(), mark) == 0) {
+            kept.resize(kept.size() - mark.size());
+        }
+        return text.compare(0, kept.size(), kept) == 0;
+    };
+    if (!keepsPrefix(cutUTF8(text, 10, 20, static_cast<int>(size)), true) ||
+        !keepsPrefix(cutUTF8(text, widths[0], widths[1], widths[2]), true) ||
+        !keepsPrefix(cutUTF8(text, 7, static_cast<int>(size) / 2), false) ||
+        !keepsPrefix(cutUTF8(text, widths[3], widths[2]), false)) {
+        std::abort();
+    }
     subUTF8(text, static_cast<int>(separatorLength), static_cast<int>(size % 17));
+    subUTF8(text, widths[0], widths[1]);
     __toInt(text);
 
     std::string scrambled = text;

@@ -5,6 +5,7 @@
 #include "engine/files/FileUtils.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
+#include "resources/ArmatureDataDeal.h"
 
 #include <cstdio>
 
@@ -37,7 +38,16 @@ bool isImgLicit(const std::string& path, engine::TextureCache* cache) {
 }
 
 std::string getDebugLogPath() {
-    return engine::FileUtils::getInstance()->getWritablePath() + "kwLog.txt";
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    std::string root = ArmatureDataDeal::sharedDataDeal()->getRealOnlyPathByRelPath("", PATH_SANDBOX_ONLY);
+    // As with the statistics: a relative root would land wherever the process happens to run.
+    if (root.empty() || !files->isAbsolutePath(root)) {
+        root = files->getWritablePath();
+    }
+    if (root.back() != '/') {
+        root.push_back('/');
+    }
+    return root + "kwLog.txt";
 }
 
 void writeToFile(const std::string& text) {

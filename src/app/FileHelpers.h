@@ -20,7 +20,8 @@ bool isImgLicit(const std::string& path, engine::TextureCache* cache);
 /// The same with the director's texture cache.
 bool isImgLicit(const std::string& path);
 
-/// Where writeToFile appends: "kwLog.txt" directly in the writable folder.
+/// Where writeToFile appends: "kwLog.txt" directly in the host's sandbox folder (the writable folder when the host
+/// names none). Engine thread.
 std::string getDebugLogPath();
 
 /// Appends a line feed and "<seconds since the epoch>>> <text>" to the debug log, so every entry starts on a new

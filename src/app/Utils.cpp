@@ -289,7 +289,7 @@ void Utils::addBeanNoLimit(int32_t beans) {
 
 void Utils::decBean(int32_t beans) {
     const int32_t total = getBeanNum();
-    setBeanNum(total < beans ? 0 : total - beans);
+    setBeanNum(total < beans ? 0 : clampToInt32(int64_t{total} - beans));
 }
 
 bool Utils::isEnBtnOn() const {

@@ -232,14 +232,18 @@ bool pelStaticData::checkAndDownChannelSource(const NewChannelInfo& channel, Pri
     if (exists && !need) {
         return true;
     }
-    channelUiSources[idText] = channel.sourceUrl;
-    if (packageDownloader) {
-        packageDownloader(channel.sourceUrl, idText, kPackageDownloadKey, priority, channel.channelId);
-    } else {
-        engine::logWarning("[app] no course data model to download the package of channel %s", idText.c_str());
+    const bool fallback = engine::FileUtils::getInstance()->isDirectoryExist(kPackageFallbackFolder + idText + "/");
+    if (!packageDownloader) {
+        // Recording a package that was never fetched would pass it off as current for good.
+        engine::logWarning("[app] no course data model to download %s for channel %s; nothing recorded",
+                           channel.sourceUrl.c_str(), idText.c_str());
+        return exists || fallback;
     }
+    // Recorded before the start, so that a download failing at once clears the entry (removeChannelInfo) for good.
+    channelUiSources[idText] = channel.sourceUrl;
+    packageDownloader(channel.sourceUrl, idText, kPackageDownloadKey, priority, channel.channelId);
     saveDataInfo();
-    return engine::FileUtils::getInstance()->isDirectoryExist(kPackageFallbackFolder + idText + "/");
+    return fallback;
 }
 
 void pelStaticData::removeChannelInfo(const std::string& idText) {

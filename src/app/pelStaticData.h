@@ -26,7 +26,7 @@ using _Mouduletype = int32_t;
 class pelStaticData {
 public:
     /// Starts a download of a channel's interface package: (url, channel id text, key, priority, channel id). The
-    /// course data model installs it; without one the download is skipped with a log line.
+    /// course data model installs it; without one nothing is downloaded nor recorded, with a log line.
     using ChannelPackageDownloader =
         std::function<void(const std::string& url, const std::string& idText, const std::string& key,
                            PriorityLevel priority, int32_t channelId)>;
@@ -87,7 +87,8 @@ public:
     void setCurChannelData(const NewChannelInfo& channel) { curChannelInfo = channel; }
     /// Starts the download of the channel's interface package when it is missing or a newer one is named. True when
     /// the channel can be shown now (package present and current, no package named, or packaged fallback pictures
-    /// exist); false when the screen must wait for the download.
+    /// exist); false when the screen must wait for the download. Without a downloader nothing changes, and the
+    /// answer is whether a downloaded or packaged folder can be shown.
     bool checkAndDownChannelSource(const NewChannelInfo& channel, PriorityLevel priority);
     /// True when no package is recorded for the channel, or the last path component of `url` sorts strictly after
     /// that of the recorded URL (byte order: newer packages are named to sort later).

@@ -71,11 +71,37 @@ float width568(const engine::Size& frame) {
     return std::clamp(frame.width / frame.height * 568.0f, 320.0f, 1388.4f);
 }
 
-// Packaged files are named relative to the asset root.
+// The host names packaged folders from the asset root.
 void stripAssetsPrefix(std::string& path, size_t maxPosition) {
     size_t at = path.find("assets/");
     if (at != std::string::npos && at <= maxPosition) {
         path.erase(0, at + 7);
+    }
+}
+
+const std::string& packageRoot() {
+    return engine::FileUtils::getInstance()->getDefaultResourceRootPath();
+}
+
+// Packaged folders are named as on the device, where the package root is the "assets/" folder itself. A package
+// root of that name is that folder; any other root holds "assets/" as a sub-folder, just as the names say.
+std::string packageName(const std::string& deviceName) {
+    static const std::string piece = "assets/";
+    const std::string& root = packageRoot();
+    const bool rootIsAssets = root.size() > piece.size() && root[root.size() - piece.size() - 1] == '/' &&
+                              root.compare(root.size() - piece.size(), piece.size(), piece) == 0;
+    if (rootIsAssets && deviceName.compare(0, piece.size(), piece) == 0) {
+        return deviceName.substr(piece.size());
+    }
+    return deviceName;
+}
+
+// A packaged file is named relative to the package root, which the engine's file layer always searches, so the
+// name opens whatever the layout; files outside the package keep their full path.
+void makePackageRelative(std::string& path) {
+    const std::string& root = packageRoot();
+    if (!root.empty() && path.size() > root.size() && path.compare(0, root.size(), root) == 0) {
+        path.erase(0, root.size());
     }
 }
 
@@ -101,7 +127,7 @@ ArmatureDataDeal::ArmatureDataDeal() {
     bool hasLowRes = std::any_of(paths.begin(), paths.end(),
                                  [](const std::string& p) { return p.find(kLowResFolder) != std::string::npos; });
     if (!hasLowRes) {
-        files->addSearchPath(kLowResFolder, true);
+        files->addSearchPath(packageName(kLowResFolder), true);
     }
     sandboxPath = JavaUtil::getInstance()->getSdcardPath();
     sandboxHdPath = sandboxPath + "/HDRes/";
@@ -176,7 +202,7 @@ void ArmatureDataDeal::changeCurHDType(bool hd) {
     engine::Director* director = engine::Director::getInstance();
     if (hd) {
         if (!isHdScreen) {
-            files->addSearchPath(basicPath + kHdFolder, true);
+            files->addSearchPath(packageName(basicPath + kHdFolder), true);
             files->addSearchPath(sandboxHdPath, true);
         }
         director->setContentScaleFactor(1.0f);
@@ -308,7 +334,7 @@ std::string ArmatureDataDeal::searchPathLookup(const std::string& rel, bool* fou
             break;
         }
     }
-    stripAssetsPrefix(candidate, std::string::npos);
+    makePackageRelative(candidate);
     return candidate;
 }
 
@@ -320,17 +346,17 @@ PathGetRet ArmatureDataDeal::getRealPathByRelPath(std::string& out, const std::s
         out = searchPathLookup(rel, &found);
         result = found ? PATH_IN_SEARCH_PATHS : PATH_NOT_FOUND;
     } else if (mode == PATH_SANDBOX_ONLY) {
-        out = sandboxPath + rel;
+        out = sandboxCandidate(rel);
         result = isFileExistExt(out) ? PATH_IN_SANDBOX : PATH_NOT_FOUND;
     } else {
         const PathGetRet order[2] = {sandboxFirst ? PATH_IN_SANDBOX : PATH_IN_SEARCH_PATHS,
                                      sandboxFirst ? PATH_IN_SEARCH_PATHS : PATH_IN_SANDBOX};
-        std::string fallback = mode == PATH_KEEP_RELATIVE ? rel : std::string();
+        std::string fallback = mode == PATH_KEEP_RELATIVE ? packageName(rel) : std::string();
         for (PathGetRet source : order) {
             std::string candidate;
             bool found = false;
             if (source == PATH_IN_SANDBOX) {
-                candidate = sandboxPath + rel;
+                candidate = sandboxCandidate(rel);
                 found = isFileExistExt(candidate);
             } else {
                 candidate = searchPathLookup(rel, &found);
@@ -348,8 +374,12 @@ PathGetRet ArmatureDataDeal::getRealPathByRelPath(std::string& out, const std::s
             out = fallback;
         }
     }
-    stripAssetsPrefix(out, 1);
     return result;
+}
+
+// Without a sandbox folder the candidate is the relative path itself, which may be named as on the device.
+std::string ArmatureDataDeal::sandboxCandidate(const std::string& rel) const {
+    return sandboxPath.empty() ? packageName(rel) : sandboxPath + rel;
 }
 
 const std::string& ArmatureDataDeal::getRealOnlyPathByRelPath(const std::string& rel, PathGetRet mode) {

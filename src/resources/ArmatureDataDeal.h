@@ -76,7 +76,8 @@ public:
     float getNewUIItemPosScale() const;
 
     // --- paths ------------------------------------------------------------------------------------------------
-    /// Resolves `rel` by `mode` (see PathGetRet); `out` receives the path, relative to the asset root when packaged.
+    /// Resolves `rel` by `mode` (see PathGetRet); `out` receives a path the engine's file layer opens: relative to
+    /// the package root for a packaged file, the full path for one in the sandbox.
     PathGetRet getRealPathByRelPath(std::string& out, const std::string& rel, PathGetRet mode, bool sandboxFirst);
     /// The same lookup with the sandbox first, answering only the path. The reference stays valid until the next
     /// call of this, `getStoryAudioPath` or `getStoryBgMusicPath`.
@@ -145,7 +146,9 @@ public:
 private:
     ArmatureDataDeal();
 
+    /// The found file (or the last candidate) named so that the engine's file layer opens it.
     std::string searchPathLookup(const std::string& rel, bool* found) const;
+    std::string sandboxCandidate(const std::string& rel) const;
     std::string storyAudioFallback(const std::string& name);
 
     std::string basicPath;

@@ -34,6 +34,11 @@ CfgParseHelper::CfgParseHelper(const std::string& path) {
     if (text.empty() && files->getFileSize(path) != 0) {
         return;
     }
+    // Windows editors often save with a byte-order mark, which would otherwise stick to the first key.
+    static const std::string kByteOrderMark = "\xEF\xBB\xBF";
+    if (text.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0) {
+        text.erase(0, kByteOrderMark.size());
+    }
     lines = splitLines(text);
     loaded = true;
 }

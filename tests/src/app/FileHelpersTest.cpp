@@ -6,6 +6,8 @@
 #include "engine/files/FileUtils.h"
 #include "engine/render/Image.h"
 #include "engine/render/TextureCache.h"
+#include "host/InProcessHost.h"
+#include "resources/ArmatureDataDeal.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -27,10 +29,15 @@ protected:
         auto* files = engine::FileUtils::getInstance();
         files->setDefaultResourceRootPath((root_.path() / "package").string() + "/");
         files->setWritablePath((root_.path() / "writable").string() + "/");
+        fs::create_directories(root_.path() / "sandbox");
+        host_.answer("com/pelorin/main/BaseApplication", "getSdcardPath", "()Ljava/lang/String;",
+                     host::Value((root_.path() / "sandbox").string() + "/"));
+        ArmatureDataDeal::destroyShareDataDeal();
         engine::WallClock::setFixed(1700000000);
     }
     void TearDown() override {
         engine::WallClock::clearFixed();
+        ArmatureDataDeal::destroyShareDataDeal();
         engine::FileUtils::destroyInstance();
     }
     static void write(const fs::path& path, const std::string& content) {
@@ -42,6 +49,8 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     testing_support::TempDir root_{"filehelpers"};
+    host::InProcessHost host_;
+    host::ScopedBridge bridge_{host_};
 };
 
 TEST_F(FileHelpersTest, GetFileDataReadsThroughTheSearchPaths) {
@@ -76,16 +85,25 @@ TEST_F(FileHelpersTest, PictureTestChecksSizeAndDecodingAndKeepsTheTexture) {
 }
 
 TEST_F(FileHelpersTest, DebugLogAppendsEntriesEachOnANewLine) {
-    const fs::path log = root_.path() / "writable" / "kwLog.txt";
+    const fs::path log = root_.path() / "sandbox" / "kwLog.txt";
     EXPECT_EQ(getDebugLogPath(), log.string());
     writeToFile("first");
     engine::WallClock::advance(5);
     writeToFile("second \xE4\xB8\xAD");
     EXPECT_EQ(read(log), "\n1700000000>> first\n1700000005>> second \xE4\xB8\xAD");
+    EXPECT_FALSE(fs::exists(root_.path() / "writable" / "kwLog.txt"));
+}
+
+TEST_F(FileHelpersTest, DebugLogStaysInTheWritableFolderWithoutASandbox) {
+    host_.answer("com/pelorin/main/BaseApplication", "getSdcardPath", "()Ljava/lang/String;",
+                 host::Value(std::string()));
+    ArmatureDataDeal::destroyShareDataDeal();
+    writeToFile("x");
+    EXPECT_EQ(read(root_.path() / "writable" / "kwLog.txt"), "\n1700000000>> x");
 }
 
 TEST_F(FileHelpersTest, DebugLogIsEmptiedOnceItOutgrowsItsCap) {
-    const fs::path log = root_.path() / "writable" / "kwLog.txt";
+    const fs::path log = root_.path() / "sandbox" / "kwLog.txt";
     write(log, std::string(1024000, 'a')); // at the cap: kept
     writeToFile("x");
     EXPECT_EQ(fs::file_size(log), 1024000u + std::string("\n1700000000>> x").size());

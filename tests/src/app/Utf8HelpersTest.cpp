@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 // 中 文: three bytes each; 😀: four bytes.
@@ -9,6 +11,8 @@ const std::string kZhong = "\xE4\xB8\xAD";
 const std::string kWen = "\xE6\x96\x87";
 const std::string kSmile = "\xF0\x9F\x98\x80";
 const std::string kEllipsis = "\xE2\x80\xA6";
+constexpr int kIntMax = std::numeric_limits<int>::max();
+constexpr int kIntMin = std::numeric_limits<int>::min();
 
 TEST(Utf8HelpersTest, CharacterLengthFollowsTheLeadByte) {
     struct Case {
@@ -64,6 +68,9 @@ TEST(Utf8HelpersTest, CutWithEllipsisStopsAtTheOverflowingCharacter) {
          "\xFE\xFF"
          "a"}, // FE/FF add no width
         {"a" + kZhong.substr(0, 2), 10, 20, 100, "a" + kZhong.substr(0, 2)},
+        // Sums beyond the int range saturate instead of wrapping.
+        {"abc", kIntMax, kIntMax, kIntMax, "a" + kEllipsis},
+        {"abc", kIntMin, kIntMin, kIntMin, "abc"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(cutUTF8(c.text, c.narrow, c.wide, c.max), c.expected) << c.text << " max " << c.max;
@@ -81,6 +88,8 @@ TEST(Utf8HelpersTest, CutWithOneWidthUsesHalfForNarrowAndNoEllipsis) {
         {"abc", 3, 2, "ab"},  // narrow = 1
         {"abc", 1, 0, "abc"}, // narrow = floor(0.5) = 0: ascii never overflows a non-negative maximum
         {kZhong, 20, 19, ""},
+        {kZhong + kWen, kIntMax, kIntMax, kZhong},
+        {"abcd", kIntMin, 0, "abcd"}, // narrow = INT_MIN / 2: the third character passes INT_MIN
     };
     for (const Case& c : cases) {
         EXPECT_EQ(cutUTF8(c.text, c.width, c.max), c.expected) << c.text << " width " << c.width;

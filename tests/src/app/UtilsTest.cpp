@@ -1,5 +1,7 @@
 #include "AppStateFixture.h"
 
+#include <limits>
+
 namespace statetest {
 namespace {
 
@@ -240,6 +242,8 @@ TEST_F(UtilsTest, BeansHaveADailyCapAndACeiling) {
     utils()->setBeanNum(8);
     utils()->decBean(3);
     EXPECT_EQ(utils()->getBeanNum(), 5);
+    utils()->decBean(std::numeric_limits<int32_t>::min());
+    EXPECT_EQ(utils()->getBeanNum(), std::numeric_limits<int32_t>::max()) << "saturates instead of wrapping";
 }
 
 TEST_F(UtilsTest, EnglishButtonOffNeverOverwritesUnset) {

@@ -242,6 +242,49 @@ TEST_F(pelStaticDataTest, CheckAndDownChannelSourceDecidesFromFolderAndName) {
     EXPECT_EQ(data()->channelUiSources["7"], "http://cdn/7/ui_c.zip") << "the decision is saved";
 }
 
+// A package is recorded only when its download starts, so a channel never passes off an unfetched package as
+// current; a download that fails at once leaves the entry empty, across a restart too.
+TEST_F(pelStaticDataTest, PackageIsRecordedOnlyWhenItsDownloadStarts) {
+    const std::string downloads = tempPath() + "downloads/";
+    host_.answer(kJavaUtil, "getDownloadDirectory", "()Ljava/lang/String;", host::Value(downloads));
+    std::filesystem::create_directories(downloads + "7");
+    data()->channelUiSources["7"] = "http://cdn/7/ui_a.zip";
+    ASSERT_TRUE(data()->saveDataInfo());
+    const std::string saved = readFile(recordPath());
+
+    NewChannelInfo channel;
+    channel.channelId = 7;
+    channel.sourceUrl = "http://cdn/7/ui_b.zip";
+    for (int call = 0; call < 2; ++call) {
+        SCOPED_TRACE(call);
+        clearWarnings();
+        EXPECT_TRUE(data()->checkAndDownChannelSource(channel, 4)) << "the old package can still be shown";
+        EXPECT_EQ(data()->channelUiSources["7"], "http://cdn/7/ui_a.zip");
+        EXPECT_EQ(readFile(recordPath()), saved);
+        ASSERT_EQ(warnings().size(), 1u);
+        EXPECT_NE(warnings()[0].find("ui_b.zip"), std::string::npos) << warnings()[0];
+    }
+
+    resetSingletons();
+    EXPECT_EQ(data()->channelUiSources["7"], "http://cdn/7/ui_a.zip");
+    pelStaticData::setChannelPackageDownloader(
+        [this](const std::string&, const std::string& idText, const std::string&, PriorityLevel, int32_t) {
+            data()->removeChannelInfo(idText); // fails at once
+        });
+    EXPECT_FALSE(data()->checkAndDownChannelSource(channel, 4));
+    EXPECT_EQ(data()->channelUiSources["7"], "");
+
+    resetSingletons();
+    EXPECT_EQ(data()->channelUiSources.count("7"), 1u);
+    EXPECT_EQ(data()->channelUiSources["7"], "") << "the failure outlives the restart";
+    recordDownloads();
+    EXPECT_FALSE(data()->checkAndDownChannelSource(channel, 4));
+    ASSERT_EQ(downloads_.size(), 1u);
+    EXPECT_EQ(downloads_[0].url, channel.sourceUrl);
+    resetSingletons();
+    EXPECT_EQ(data()->channelUiSources["7"], channel.sourceUrl);
+}
+
 // --- record file -------------------------------------------------------------------------------------------------
 
 TEST_F(pelStaticDataTest, RecordFileIsScrambledJsonInKeyOrder) {

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -43,9 +44,9 @@ protected:
 
     std::string sandbox() const { return (root_.path() / "sandbox").string() + "/"; }
 
-    void writeFile(const fs::path& path) {
+    void writeFile(const fs::path& path, const std::string& content = "x") {
         fs::create_directories(path.parent_path());
-        std::ofstream(path) << "x";
+        std::ofstream(path) << content;
     }
 
     host::InProcessHost host_;
@@ -122,6 +123,7 @@ TEST_F(ArmatureDataDealTest, TransformsByType) {
     ArmatureDataDeal::setInterfaceType(INTERFACE_TYPE_1280);
 }
 
+// The package root here holds "assets/", so packaged answers name that folder.
 TEST_F(ArmatureDataDealTest, PathLookupModes) {
     writeFile(root_.path() / "sandbox" / "both.png");
     writeFile(root_.path() / "package" / "assets" / "HDRes" / "both.png");
@@ -140,8 +142,8 @@ TEST_F(ArmatureDataDealTest, PathLookupModes) {
     const std::string sb = sandbox();
     const Case cases[] = {
         {"both.png", PATH_NOT_FOUND, true, PATH_IN_SANDBOX, sb + "both.png"},
-        {"both.png", PATH_NOT_FOUND, false, PATH_IN_SEARCH_PATHS, "HDRes/both.png"},
-        {"packaged.png", PATH_SEARCH_ONLY, true, PATH_IN_SEARCH_PATHS, "HDRes/packaged.png"},
+        {"both.png", PATH_NOT_FOUND, false, PATH_IN_SEARCH_PATHS, "assets/HDRes/both.png"},
+        {"packaged.png", PATH_SEARCH_ONLY, true, PATH_IN_SEARCH_PATHS, "assets/HDRes/packaged.png"},
         {"packaged.png", PATH_SANDBOX_ONLY, true, PATH_NOT_FOUND, sb + "packaged.png"},
         {"sandboxed.png", PATH_SANDBOX_ONLY, true, PATH_IN_SANDBOX, sb + "sandboxed.png"},
         {"nowhere.png", PATH_KEEP_RELATIVE, true, PATH_NOT_FOUND, "nowhere.png"},
@@ -154,7 +156,72 @@ TEST_F(ArmatureDataDealTest, PathLookupModes) {
         EXPECT_EQ(deal->getRealPathByRelPath(out, c.rel, c.mode, c.sandboxFirst), c.result) << c.rel << " " << c.mode;
         EXPECT_EQ(out, c.path) << c.rel << " " << c.mode;
     }
-    EXPECT_EQ(deal->getRealOnlyPathByRelPath("packaged.png", PATH_NOT_FOUND), "HDRes/packaged.png");
+    EXPECT_EQ(deal->getRealOnlyPathByRelPath("packaged.png", PATH_NOT_FOUND), "assets/HDRes/packaged.png");
+}
+
+// Whatever the layout, a found file is named so that the engine's file layer reads that very file: the package
+// root either holds "assets/" (as on a build machine) or is the "assets/" folder itself (as on the device and in
+// the sample pack).
+TEST_F(ArmatureDataDealTest, FoundPathsOpenThroughTheFileLayerInBothLayouts) {
+    const fs::path holder = root_.path() / "holder";
+    const fs::path assets = root_.path() / "pack" / "assets";
+    const fs::path sample = PELORIN_ASSETS_DIR;
+    for (const fs::path& asset : {holder / "assets", assets}) {
+        const fs::path top = asset == assets ? assets : holder;
+        writeFile(asset / "HDRes" / "a" / "hd.png", "hd");
+        writeFile(asset / "HDRes" / "a" / "both.png", "hd both");
+        writeFile(asset / "LOWRes" / "a" / "both.png", "low both");
+        writeFile(asset / "LOWRes" / "a" / "low.png", "low");
+        writeFile(top / "a" / "top.png", "top");
+    }
+    struct Case {
+        fs::path root;
+        bool hd;
+        const char* rel;
+        fs::path file; ///< the file the answer must open; empty: not found
+    };
+    const Case cases[] = {
+        {holder, true, "a/hd.png", holder / "assets/HDRes/a/hd.png"},
+        {holder, true, "a/both.png", holder / "assets/HDRes/a/both.png"},
+        {holder, true, "a/low.png", holder / "assets/LOWRes/a/low.png"},
+        {holder, true, "a/top.png", holder / "a/top.png"},
+        {holder, false, "a/hd.png", {}},
+        {holder, false, "a/both.png", holder / "assets/LOWRes/a/both.png"},
+        {holder, false, "a/top.png", holder / "a/top.png"},
+        {assets, true, "a/hd.png", assets / "HDRes/a/hd.png"},
+        {assets, true, "a/both.png", assets / "HDRes/a/both.png"},
+        {assets, true, "a/low.png", assets / "LOWRes/a/low.png"},
+        {assets, true, "a/top.png", assets / "a/top.png"},
+        {assets, false, "a/hd.png", {}},
+        {assets, false, "a/both.png", assets / "LOWRes/a/both.png"},
+        {assets, false, "a/top.png", assets / "a/top.png"},
+        {sample, true, "armAnimations/anipel/PEL6.atlas", sample / "HDRes/armAnimations/anipel/PEL6.atlas"},
+        {sample, true, "armAnimations/anipel/PEL6.xml", sample / "armAnimations/anipel/PEL6.xml"},
+        {sample, false, "armAnimations/anipel/PEL6.atlas", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.root.string() + (c.hd ? " hd " : " low ") + c.rel);
+        ArmatureDataDeal::destroyShareDataDeal();
+        engine::FileUtils::destroyInstance();
+        engine::FileUtils* files = engine::FileUtils::getInstance();
+        files->setDefaultResourceRootPath(c.root.string() + "/");
+        ArmatureDataDeal* deal = ArmatureDataDeal::sharedDataDeal();
+        deal->changeCurHDType(c.hd);
+        for (bool sandboxFirst : {true, false}) {
+            std::string out;
+            PathGetRet result = deal->getRealPathByRelPath(out, c.rel, PATH_NOT_FOUND, sandboxFirst);
+            if (c.file.empty()) {
+                EXPECT_EQ(result, PATH_NOT_FOUND);
+                continue;
+            }
+            ASSERT_EQ(result, PATH_IN_SEARCH_PATHS) << out;
+            std::ifstream in(c.file, std::ios::binary);
+            const std::string expected{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            ASSERT_FALSE(expected.empty());
+            EXPECT_TRUE(files->isFileExist(out)) << out;
+            EXPECT_EQ(files->getStringFromFile(out), expected) << out;
+        }
+    }
 }
 
 TEST_F(ArmatureDataDealTest, HdFoldersAddedOnceAndStrippedByLowResolution) {
@@ -187,8 +254,8 @@ TEST_F(ArmatureDataDealTest, StoryBackgroundMusicFallsBackToSharedFolder) {
     ArmatureDataDeal* deal = ArmatureDataDeal::sharedDataDeal();
     std::string dir = (root_.path() / "story").string();
     EXPECT_EQ(deal->getStoryBgMusicPath("own.mp3", dir), dir + "/bgimg/sounds/own.mp3");
-    EXPECT_EQ(deal->getStoryBgMusicPath("song.mp3", dir), "LOWRes/allaudios/storyMusic/song.mp3");
-    EXPECT_EQ(deal->getStoryBgMusicPath("song.mp3", ""), "LOWRes/allaudios/storyMusic/song.mp3");
+    EXPECT_EQ(deal->getStoryBgMusicPath("song.mp3", dir), "assets/LOWRes/allaudios/storyMusic/song.mp3");
+    EXPECT_EQ(deal->getStoryBgMusicPath("song.mp3", ""), "assets/LOWRes/allaudios/storyMusic/song.mp3");
 }
 
 } // namespace

@@ -163,6 +163,19 @@ TEST_F(CfgParseHelperTest, MissingEmptyAndUnreadableFiles) {
     EXPECT_TRUE(folder.lines.empty());
 }
 
+// Files saved by common Windows editors start with a UTF-8 byte-order mark; only a leading one is dropped.
+TEST_F(CfgParseHelperTest, LeadingByteOrderMarkIsNotPartOfTheFirstLine) {
+    CfgParseHelper cfg(writeTemp("bom.cfg", "\xEF\xBB\xBFnull\r\nk1|\xEF\xBB\xBFv\r\n"));
+    ASSERT_TRUE(cfg.loaded);
+    EXPECT_EQ(cfg.lines, (Texts{"null", "k1|\xEF\xBB\xBFv"}));
+    EXPECT_EQ(cfg.getLine(0), "");
+    EXPECT_EQ(cfg.getArrBySplice(0), nullptr);
+
+    CfgParseHelper onlyMark(writeTemp("mark.cfg", "\xEF\xBB\xBF"));
+    EXPECT_TRUE(onlyMark.loaded);
+    EXPECT_EQ(onlyMark.getLineCount(), 0);
+}
+
 TEST_F(CfgParseHelperTest, SplitLinesRemovesEveryCarriageReturn) {
     EXPECT_EQ(CfgParseHelper::splitLines("a\rb\r\nc\r"), (Texts{"ab", "c"}));
     EXPECT_EQ(CfgParseHelper::splitLines(""), Texts{});
