@@ -4,10 +4,10 @@
 #include "engine/base/EngineThread.h"
 #include "engine/base/Log.h"
 #include "engine/files/FileUtils.h"
-#include "engine/sprites/Sprite.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scheduler.h"
+#include "engine/sprites/Sprite.h"
 #include "engine/sprites/SpriteFrameCache.h"
 #include "resources/DBCCSpriteFrameCache.h"
 #include "resources/KWArmatureNode.h"
@@ -420,9 +420,6 @@ void* DBCCFactoryAsync::storeResult(DBAsyncKeepData& result) {
         }
         return nullptr;
     case DB_ASYNC_ATLAS: {
-        if (request.immediate) {
-            return nullptr;
-        }
         if (!getTextureAtlas(name)) {
             if (!result.atlas) {
                 engine::logWarning("[factory] texture atlas %s could not be loaded", name.c_str());
@@ -439,6 +436,7 @@ void* DBCCFactoryAsync::storeResult(DBAsyncKeepData& result) {
             }
             addTextureAtlas(result.atlas, name, image);
         }
+        // Also for an atlas loaded before: its picture may have left the texture cache since.
         const std::string image = getTextureAtlasImagePath(name);
         if (!image.empty()) {
             addOneImageAsync(image, getTextureAtlas(name).get(), request.callback, request.target);

@@ -107,7 +107,8 @@ public:
     // --- asynchronous loading (results come through the frame loop) -------------------------------------------
     void loadDragonBonesDataAsync(const std::string& file, float scale, DBAsyncCallBack callback, const void* target);
     /// The atlas and then its picture (`image`, else the atlas's image path beside the atlas file): two
-    /// deliveries, DB_ASYNC_ATLAS then DB_ASYNC_IMAGE.
+    /// deliveries, DB_ASYNC_ATLAS then DB_ASYNC_IMAGE. An atlas loaded before gets the second only when its picture
+    /// has left the texture cache and nobody has asked for it again yet.
     void loadTextureAtlasAsync(const std::string& atlasFile, const std::string& image, DBAsyncCallBack callback,
                                const void* target);
     void loadTextureByPixelFormatAsync(const std::string& image, engine::PixelFormat format, DBAsyncCallBack callback,

@@ -368,4 +368,31 @@ TEST_F(DBCCFactoryAsyncTest, DisplayDataIsFoundByImageNameWithoutExtension) {
     EXPECT_EQ(factory()->getDisplayData("module/none.xml", "cell2.png"), nullptr);
 }
 
+TEST_F(DBCCFactoryAsyncTest, AnAtlasLoadedAlreadyAsksAgainForItsEvictedPicture) {
+    const std::string atlas = "module/cells_atlas.xml";
+    const std::string picture = kRoot + "module/cells.png";
+    engine::TextureCache* textures = engine::Director::getInstance()->getTextureCache();
+    struct Case {
+        bool evicted;
+        std::vector<Call> calls;
+    };
+    const Case cases[] = {
+        {true, {{DB_ASYNC_ATLAS, atlas}, {DB_ASYNC_IMAGE, "module/cells.png"}, {DB_ASYNC_ALL_DONE, ""}}},
+        {false, {{DB_ASYNC_ATLAS, atlas}, {DB_ASYNC_ALL_DONE, ""}}},
+    };
+    for (const Case& c : cases) {
+        factory()->loadTextureAtlasAsync(atlas, "", recorder(), &target_);
+        deliverAll();
+        ASSERT_NE(textures->getTextureForKey(picture), nullptr);
+        if (c.evicted) {
+            textures->removeTextureForKey(picture);
+        }
+        calls_.clear();
+        factory()->loadTextureAtlasAsync(atlas, "", recorder(), &target_);
+        deliverAll();
+        EXPECT_EQ(calls_, c.calls) << (c.evicted ? "evicted" : "still cached");
+        EXPECT_NE(textures->getTextureForKey(picture), nullptr);
+    }
+}
+
 } // namespace
