@@ -66,6 +66,31 @@ engine::TextureCache* textureCache() {
     return engine::Director::getInstance()->getTextureCache();
 }
 
+// The picture a sheet's frames lie on: the one given, else the one its metadata names beside it, else the sheet's
+// name with ".png". False when the metadata's name leaves the sheet's folder. Any thread.
+bool sheetPicture(const DBAsyncData& request, const engine::SpriteSheet& sheet, std::string& picture) {
+    if (!request.imagePath.empty()) {
+        picture = request.imagePath;
+    } else if (!sheet.textureFileName.empty()) {
+        if (!engine::FileUtils::isNameInsideFolder(sheet.textureFileName)) {
+            return false;
+        }
+        picture = folderOf(request.name) + sheet.textureFileName;
+    } else {
+        picture = withExtension(request.name, ".png");
+    }
+    return true;
+}
+
+std::unique_ptr<engine::Image> decodePicture(const std::string& path) {
+    const std::vector<uint8_t> bytes = engine::FileUtils::getInstance()->getDataFromFile(path);
+    auto image = std::make_unique<engine::Image>();
+    if (bytes.empty() || !image->initWithImageData(bytes.data(), bytes.size(), path)) {
+        return nullptr;
+    }
+    return image;
+}
+
 bool matchesName(const DBAsyncData& request, const std::string& name, const std::string& full) {
     return request.name == name || request.name == full;
 }
@@ -323,33 +348,38 @@ DBAsyncKeepData DBCCFactoryAsync::readRequest(const std::shared_ptr<DBAsyncData>
     result.name = request->name;
     result.request = request;
     engine::FileUtils* files = engine::FileUtils::getInstance();
-    if (request->type == DB_ASYNC_SPRITE_FRAMES) {
+    switch (request->type) {
+    case DB_ASYNC_SKELETON:
+    case DB_ASYNC_ATLAS: {
+        const std::vector<uint8_t> bytes = files->getDataFromFile(request->path);
+        if (bytes.empty()) {
+            break;
+        }
+        const char* text = reinterpret_cast<const char*>(bytes.data());
+        if (request->type == DB_ASYNC_SKELETON) {
+            result.skeleton = skeleton::parseSkeletonData(text, bytes.size(), request->path, request->scale);
+        } else {
+            result.atlas = skeleton::parseTextureAtlas(text, bytes.size(), request->path);
+        }
+        break;
+    }
+    case DB_ASYNC_SPRITE_FRAMES: {
+        if (request->sheet) {
+            // Back for the picture only: the sheet was read the first time.
+            result.sheet = std::move(request->sheet);
+            result.image = decodePicture(request->picture);
+            break;
+        }
         const engine::ValueMap dict = files->getValueMapFromFile(request->path);
         auto sheet = std::make_unique<engine::SpriteSheet>();
         if (!dict.empty() && engine::SpriteSheet::parse(dict, request->path, *sheet)) {
             result.sheet = std::move(sheet);
         }
-        return result;
-    }
-    const std::vector<uint8_t> bytes = files->getDataFromFile(request->path);
-    if (bytes.empty()) {
-        return result;
-    }
-    const char* text = reinterpret_cast<const char*>(bytes.data());
-    switch (request->type) {
-    case DB_ASYNC_SKELETON:
-        result.skeleton = skeleton::parseSkeletonData(text, bytes.size(), request->path, request->scale);
-        break;
-    case DB_ASYNC_ATLAS:
-        result.atlas = skeleton::parseTextureAtlas(text, bytes.size(), request->path);
-        break;
-    case DB_ASYNC_IMAGE: {
-        auto image = std::make_unique<engine::Image>();
-        if (image->initWithImageData(bytes.data(), bytes.size(), request->path)) {
-            result.image = std::move(image);
-        }
         break;
     }
+    case DB_ASYNC_IMAGE:
+        result.image = decodePicture(request->path);
+        break;
     default:
         break;
     }
@@ -401,9 +431,38 @@ void DBCCFactoryAsync::loadAsyncLoop(float) {
         if (result.request->cancelled) {
             continue;
         }
+        if (sendBackForPicture(result)) {
+            break;
+        }
         void* object = storeResult(result);
         scuessOneAsyncData(*result.request, result.type, result.name, object);
     }
+}
+
+bool DBCCFactoryAsync::sendBackForPicture(DBAsyncKeepData& result) {
+    const std::shared_ptr<DBAsyncData>& request = result.request;
+    std::string picture;
+    if (result.type != DB_ASYNC_SPRITE_FRAMES || !result.sheet || result.image || request->pictureSought ||
+        findStored(result.name) || !sheetPicture(*request, *result.sheet, picture) ||
+        textureCache()->getTextureForKey(picture)) {
+        return false;
+    }
+    // Decoding here would stall the frame: a worker decodes it, and the request keeps its place in the order, so
+    // what was asked for after it waits again.
+    request->sheet = std::move(result.sheet);
+    request->picture = picture;
+    request->pictureSought = true;
+    request->ownerThread = -1;
+    {
+        std::lock_guard<std::recursive_mutex> lock(listMutex_);
+        pending_.push_front(request);
+        for (DBAsyncKeepData& later : delivering_) {
+            finished_.push_back(std::move(later));
+        }
+    }
+    delivering_.clear();
+    wakeWorkers();
+    return true;
 }
 
 void* DBCCFactoryAsync::storeResult(DBAsyncKeepData& result) {
@@ -445,7 +504,8 @@ void* DBCCFactoryAsync::storeResult(DBAsyncKeepData& result) {
     }
     case DB_ASYNC_SPRITE_FRAMES:
         if (!findStored(name)) {
-            engine::Texture2D* texture = result.sheet ? sheetTexture(request, *result.sheet) : nullptr;
+            engine::Texture2D* texture =
+                result.sheet ? sheetTexture(request, *result.sheet, result.image.get()) : nullptr;
             if (!texture || !storeSheet(name, std::move(*result.sheet), texture)) {
                 engine::logWarning("[factory] sprite sheet %s could not be loaded", name.c_str());
                 return nullptr;
@@ -468,21 +528,19 @@ void* DBCCFactoryAsync::storeResult(DBAsyncKeepData& result) {
     }
 }
 
-engine::Texture2D* DBCCFactoryAsync::sheetTexture(const DBAsyncData& request, const engine::SpriteSheet& sheet) const {
-    std::string image = request.imagePath;
-    if (image.empty() && !sheet.textureFileName.empty()) {
-        if (!engine::FileUtils::isNameInsideFolder(sheet.textureFileName)) {
-            engine::logWarning("[factory] sprite sheet %s names picture '%s' outside its folder; refused",
-                               request.name.c_str(), sheet.textureFileName.c_str());
-            return nullptr;
-        }
-        image = folderOf(request.name) + sheet.textureFileName;
-    } else if (image.empty()) {
-        image = withExtension(request.name, ".png");
+engine::Texture2D* DBCCFactoryAsync::sheetTexture(const DBAsyncData& request, const engine::SpriteSheet& sheet,
+                                                  const engine::Image* decoded) const {
+    std::string picture;
+    if (!sheetPicture(request, sheet, picture)) {
+        engine::logWarning("[factory] sprite sheet %s names picture '%s' outside its folder; refused",
+                           request.name.c_str(), sheet.textureFileName.c_str());
+        return nullptr;
     }
-    engine::Texture2D* texture = textureCache()->getTextureForKey(image);
-    // Normally the picture was delivered just before; a cancelled or evicted one is loaded here.
-    return texture ? texture : textureCache()->addImage(image, request.pixelFormat);
+    engine::Texture2D* texture = textureCache()->getTextureForKey(picture);
+    if (!texture && decoded) {
+        texture = textureCache()->addImage(*decoded, picture, request.pixelFormat);
+    }
+    return texture;
 }
 
 bool DBCCFactoryAsync::storeSheet(const std::string& sheetPath, engine::SpriteSheet sheet, engine::Texture2D* texture) {

@@ -50,7 +50,8 @@ enum : int {
 using DBAsyncCallBack = std::function<void(dbAsyncType type, const std::string& name, void* object)>;
 
 /// One request. Name, path, type, image path, pixel format and scale are fixed at admission (workers read them);
-/// callback, target and the cancelled mark change only on the engine thread.
+/// callback, target and the cancelled mark change only on the engine thread. `sheet` and `picture` are set on the
+/// engine thread while no worker holds the request, just before it goes back to the list.
 struct DBAsyncData {
     std::string name; ///< the full path, the key of the result
     std::string path; ///< the file to read
@@ -64,9 +65,14 @@ struct DBAsyncData {
     uint64_t sequence = 0;  ///< admission order: results are delivered in this order
     bool immediate = false; ///< answered from what is already loaded, without a worker
     bool cancelled = false; ///< cancelled after a worker took it: its result is dropped unseen
+    /// A sheet read already, sent back to a worker for its picture (`picture`), which the texture cache lacked.
+    std::unique_ptr<engine::SpriteSheet> sheet;
+    std::string picture;
+    bool pictureSought = false; ///< sent back once: a picture that fails then leaves the sheet unloaded
 };
 
-/// A finished request: what the worker read, at most one of the members filled (none when the file failed).
+/// A finished request: what the worker read, at most one of the members filled (none when the file failed); a
+/// sheet sent back for its picture comes with both `sheet` and `image`.
 struct DBAsyncKeepData {
     dbAsyncType type = DB_ASYNC_SKELETON;
     std::string name;
@@ -114,7 +120,8 @@ public:
     void loadTextureByPixelFormatAsync(const std::string& image, engine::PixelFormat format, DBAsyncCallBack callback,
                                        const void* target);
     /// The picture (DB_ASYNC_IMAGE, when `image` is given) and then the sheet's frames (DB_ASYNC_SPRITE_FRAMES),
-    /// which go to the store and to the shared frame cache.
+    /// which go to the store and to the shared frame cache. A picture not given, or gone from the texture cache
+    /// when the frames arrive, is decoded by a worker too before the frames are delivered.
     void loadTextureByPlistAsync(const std::string& sheet, const std::string& image, engine::PixelFormat format,
                                  DBAsyncCallBack callback, const void* target);
     /// A picture decoded before other waiting work; nothing when it is cached, waiting or already requested.
@@ -236,11 +243,13 @@ private:
 
     // Delivery (engine thread).
     void collectDeliverable();
+    bool sendBackForPicture(DBAsyncKeepData& result);
     void* storeResult(DBAsyncKeepData& result);
     void scuessOneAsyncData(const DBAsyncData& request, dbAsyncType type, const std::string& name, void* object);
     void NoticeAsyncInfo(dbAsyncType type, const std::string& name, void* object, const DBAsyncData& request);
     void notifyListeners(dbAsyncType type, const std::string& name, void* object, const void* target);
-    engine::Texture2D* sheetTexture(const DBAsyncData& request, const engine::SpriteSheet& sheet) const;
+    engine::Texture2D* sheetTexture(const DBAsyncData& request, const engine::SpriteSheet& sheet,
+                                    const engine::Image* decoded) const;
     bool storeSheet(const std::string& sheetPath, engine::SpriteSheet sheet, engine::Texture2D* texture);
 
     const FrameMap* findStored(const std::string& sheet) const;

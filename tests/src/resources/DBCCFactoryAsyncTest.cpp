@@ -1,5 +1,6 @@
 #include "resources/DBCCFactoryAsync.h"
 
+#include "engine/base/EngineThread.h"
 #include "engine/base/Log.h"
 #include "engine/files/FileUtils.h"
 #include "engine/render/TextureCache.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -31,6 +33,42 @@ const std::string kRoot = std::string(PELORIN_SOURCE_DIR) + "/tests/data/resourc
 std::string rel(const std::string& name) {
     return name.rfind(kRoot, 0) == 0 ? name.substr(kRoot.size()) : name;
 }
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+// The PNG signature and then nothing a decoder can use: every attempt to decode it logs one line.
+const std::string kBrokenPng = std::string("\x89PNG\r\n\x1a\n", 8) + "no chunks here";
+
+// Log lines with whether the engine thread wrote them. Takes the sink from the fixture's capture while it lives.
+class ThreadedLog {
+public:
+    ThreadedLog() {
+        engine::setLogSink([this](engine::LogLevel, const std::string& line) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            lines_.emplace_back(engine::isEngineThread(), line);
+        });
+    }
+    ~ThreadedLog() { engine::setLogSink(nullptr); }
+    ThreadedLog(const ThreadedLog&) = delete;
+    ThreadedLog& operator=(const ThreadedLog&) = delete;
+
+    /// Lines containing `piece`, written on the engine thread (`engineThread`) or on any other.
+    size_t count(const std::string& piece, bool engineThread) const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        size_t found = 0;
+        for (const auto& [onEngine, line] : lines_) {
+            found += onEngine == engineThread && line.find(piece) != std::string::npos;
+        }
+        return found;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::pair<bool, std::string>> lines_;
+};
 
 // Every case: a fresh director, file utilities rooted at the fixtures, a fresh factory and shared frame cache.
 class DBCCFactoryAsyncTest : public ::testing::Test {
@@ -366,6 +404,41 @@ TEST_F(DBCCFactoryAsyncTest, DisplayDataIsFoundByImageNameWithoutExtension) {
     EXPECT_FLOAT_EQ(display->pivot.x, 8.0f);
     EXPECT_EQ(factory()->getDisplayData("module/mod2.xml", "cell3.png"), nullptr);
     EXPECT_EQ(factory()->getDisplayData("module/none.xml", "cell2.png"), nullptr);
+}
+
+TEST_F(DBCCFactoryAsyncTest, ASheetAskedForWithoutItsPictureHasItDecodedOffTheEngineThread) {
+    testing_support::TempDir files("factory_sheet");
+    const std::string dir = files.slashed();
+    fs::copy_file(kRoot + "module/sheet5.plist", dir + "broken.plist");
+    writeFile(dir + "broken.png", kBrokenPng);
+    struct Case {
+        std::string sheet;
+        std::string picture; // the one beside the sheet, found without being named
+        const char* frame;
+        bool loads;
+    };
+    const Case cases[] = {{kRoot + "module/sheet4.plist", kRoot + "module/sheet4.png", "s4_f0.png", true},
+                          {dir + "broken.plist", dir + "broken.png", "s5_f0.png", false}};
+    for (int workers : {1, 2}) {
+        for (const Case& c : cases) {
+            DBCCFactoryAsync::destroyInstance();
+            engine::SpriteFrameCache::destroyInstance();
+            engine::TextureCache* textures = engine::Director::getInstance()->getTextureCache();
+            textures->removeAllTextures();
+            g_nFactoryThreadCnt = workers;
+            calls_.clear();
+            ThreadedLog log;
+            factory()->loadTextureByPlistAsync(c.sheet, "", engine::PixelFormat::Default, recorder(), &target_);
+            deliverAll();
+            EXPECT_EQ(calls_, (std::vector<Call>{{DB_ASYNC_SPRITE_FRAMES, rel(c.sheet)}, {DB_ASYNC_ALL_DONE, ""}}));
+            EXPECT_EQ(factory()->isHadLoadSpriteFile(c.sheet), c.loads) << c.sheet;
+            EXPECT_EQ(textures->getTextureForKey(c.picture) != nullptr, c.loads) << c.picture;
+            EXPECT_EQ(engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(c.frame) != nullptr, c.loads);
+            // A picture that cannot be decoded tells where the decoding ran.
+            EXPECT_EQ(log.count("[render]", true), 0u) << "decoded on the engine thread: " << c.picture;
+            EXPECT_EQ(log.count("[render] " + c.picture, false), c.loads ? 0u : 1u) << c.picture;
+        }
+    }
 }
 
 TEST_F(DBCCFactoryAsyncTest, AnAtlasLoadedAlreadyAsksAgainForItsEvictedPicture) {
