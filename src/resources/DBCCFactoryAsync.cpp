@@ -156,6 +156,7 @@ void DBCCFactoryAsync::addOneDataToAsyncList(std::shared_ptr<DBAsyncData> reques
     startWorkers();
     {
         std::lock_guard<std::recursive_mutex> lock(listMutex_);
+        request->follows = hasLeader(*request);
         if (front && !pending_.empty()) {
             pending_.push_front(std::move(request));
         } else {
@@ -164,6 +165,44 @@ void DBCCFactoryAsync::addOneDataToAsyncList(std::shared_ptr<DBAsyncData> reques
     }
     countTask();
     wakeWorkers();
+}
+
+bool DBCCFactoryAsync::hasLeader(const DBAsyncData& request) const {
+    auto leads = [&request](const std::shared_ptr<DBAsyncData>& other) {
+        return other.get() != &request && !other->follows && !other->cancelled && !other->immediate &&
+               other->type == request.type && other->sequence < request.sequence && other->name == request.name;
+    };
+    auto resultLeads = [&leads](const DBAsyncKeepData& result) { return leads(result.request); };
+    std::lock_guard<std::recursive_mutex> lock(listMutex_);
+    return std::any_of(pending_.begin(), pending_.end(), leads) ||
+           std::any_of(running_.begin(), running_.end(), leads) ||
+           std::any_of(finished_.begin(), finished_.end(), resultLeads) ||
+           std::any_of(delivering_.begin(), delivering_.end(), resultLeads);
+}
+
+void DBCCFactoryAsync::promoteOrphans() {
+    bool promoted = false;
+    {
+        std::lock_guard<std::recursive_mutex> lock(listMutex_);
+        std::vector<DBAsyncData*> followers;
+        for (const auto& request : pending_) {
+            if (request->follows) {
+                followers.push_back(request.get());
+            }
+        }
+        // In admission order, so that the first of several followers becomes the one the others follow.
+        std::sort(followers.begin(), followers.end(),
+                  [](const DBAsyncData* a, const DBAsyncData* b) { return a->sequence < b->sequence; });
+        for (DBAsyncData* request : followers) {
+            if (!hasLeader(*request)) {
+                request->follows = false;
+                promoted = true;
+            }
+        }
+    }
+    if (promoted) {
+        wakeWorkers();
+    }
 }
 
 void DBCCFactoryAsync::queueLoaded(std::shared_ptr<DBAsyncData> request) {
@@ -319,7 +358,9 @@ bool DBCCFactoryAsync::waitForWorkers(double timeoutSeconds) {
         }
         {
             std::lock_guard<std::recursive_mutex> lock(listMutex_);
-            if (pending_.empty() && running_.empty()) {
+            const bool readable = std::any_of(pending_.begin(), pending_.end(),
+                                              [](const std::shared_ptr<DBAsyncData>& r) { return !r->follows; });
+            if (!readable && running_.empty()) {
                 return true;
             }
         }
@@ -332,11 +373,13 @@ bool DBCCFactoryAsync::waitForWorkers(double timeoutSeconds) {
 
 std::shared_ptr<DBAsyncData> DBCCFactoryAsync::takeRequest(int id) {
     std::lock_guard<std::recursive_mutex> lock(listMutex_);
-    if (quit_ || pending_.empty()) {
+    const auto next = std::find_if(pending_.begin(), pending_.end(),
+                                   [](const std::shared_ptr<DBAsyncData>& r) { return !r->follows; });
+    if (quit_ || next == pending_.end()) {
         return nullptr;
     }
-    std::shared_ptr<DBAsyncData> request = std::move(pending_.front());
-    pending_.pop_front();
+    std::shared_ptr<DBAsyncData> request = std::move(*next);
+    pending_.erase(next);
     request->ownerThread = id;
     running_.push_back(request);
     return request;
@@ -396,11 +439,26 @@ void DBCCFactoryAsync::collectDeliverable() {
         // was faster.
         uint64_t limit = std::numeric_limits<uint64_t>::max();
         for (const auto& request : pending_) {
-            limit = std::min(limit, request->sequence);
+            if (!request->follows) {
+                limit = std::min(limit, request->sequence);
+            }
         }
         for (const auto& request : running_) {
             if (!request->cancelled) {
                 limit = std::min(limit, request->sequence);
+            }
+        }
+        // A follower's turn comes once its leader is delivered, which is earlier in the order.
+        for (auto it = pending_.begin(); it != pending_.end();) {
+            if ((*it)->follows && (*it)->sequence < limit) {
+                DBAsyncKeepData result;
+                result.type = (*it)->type;
+                result.name = (*it)->name;
+                result.request = std::move(*it);
+                ready.push_back(std::move(result));
+                it = pending_.erase(it);
+            } else {
+                ++it;
             }
         }
         for (auto it = finished_.begin(); it != finished_.end();) {
@@ -778,6 +836,10 @@ void DBCCFactoryAsync::cancelOneAsyncFileLoadingByTarget(const void* target) {
     }
     for (auto& result : delivering_) {
         detach(*result.request);
+    }
+    if (removed > 0) {
+        // Another target's request of a dropped file now has nothing to wait for.
+        promoteOrphans();
     }
     for (int i = 0; i < removed; ++i) {
         uncountTask();

@@ -65,6 +65,9 @@ struct DBAsyncData {
     uint64_t sequence = 0;  ///< admission order: results are delivered in this order
     bool immediate = false; ///< answered from what is already loaded, without a worker
     bool cancelled = false; ///< cancelled after a worker took it: its result is dropped unseen
+    /// An earlier request of the same file and type is outstanding: no worker reads this one; it is delivered
+    /// after that one, from what that one loaded. Under the list mutex.
+    bool follows = false;
     /// A sheet read already, sent back to a worker for its picture (`picture`), which the texture cache lacked.
     std::unique_ptr<engine::SpriteSheet> sheet;
     std::string picture;
@@ -97,10 +100,12 @@ struct dbOneCallBack {
 /// sheet property lists and decode images. Everything that touches the factory's maps, the texture cache, the
 /// frame caches or reference counts happens on the engine thread, in the per-frame loop that delivers results.
 /// Results of files read by workers are delivered in the order the requests were admitted, whatever the number of
-/// workers; requests answered from loaded data are delivered on the next frame. Each delivery calls the request's
-/// callback (or, without one, the listeners of its target, or every listener without a target); after the last
-/// outstanding task comes a DB_ASYNC_ALL_DONE notice. Callbacks run on the engine thread and may call the
-/// factory again, including to cancel.
+/// workers; requests answered from loaded data are delivered on the next frame. A file asked for again while an
+/// earlier request of it is outstanding is read once: the later request waits for the earlier one's result and is
+/// delivered in its own turn (when the earlier one is dropped unread, the later one is read after all). Each
+/// delivery calls the request's callback (or, without one, the listeners of its target, or every listener without
+/// a target); after the last outstanding task comes a DB_ASYNC_ALL_DONE notice. Callbacks run on the engine thread
+/// and may call the factory again, including to cancel.
 ///
 /// Targets are opaque keys, never dereferenced. Callbacks are kept until delivered or cancelled. Every member
 /// function is for the engine thread.
@@ -235,6 +240,8 @@ private:
     void uncountTask();
     void startWorkers();
     void wakeWorkers();
+    bool hasLeader(const DBAsyncData& request) const;
+    void promoteOrphans();
 
     // Workers.
     void workerMain(int id);

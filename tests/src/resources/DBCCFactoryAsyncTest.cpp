@@ -17,6 +17,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -404,6 +405,102 @@ TEST_F(DBCCFactoryAsyncTest, DisplayDataIsFoundByImageNameWithoutExtension) {
     EXPECT_FLOAT_EQ(display->pivot.x, 8.0f);
     EXPECT_EQ(factory()->getDisplayData("module/mod2.xml", "cell3.png"), nullptr);
     EXPECT_EQ(factory()->getDisplayData("module/none.xml", "cell2.png"), nullptr);
+}
+
+TEST_F(DBCCFactoryAsyncTest, AFileAskedForAgainWhileItLoadsIsReadOnceAndBothCallersHear) {
+    testing_support::TempDir files("factory_twice");
+    const std::string dir = files.slashed();
+    // Each file draws one warning from its reader per read, so the warnings count the reads.
+    writeFile(dir + "twice_atlas.xml",
+              "<TextureAtlas name=\"twice\" imagePath=\"cells.png\" width=\"64\" height=\"64\">"
+              "<SubTexture x=\"0\" y=\"0\" width=\"16\" height=\"16\"/>"
+              "<SubTexture name=\"t0\" x=\"0\" y=\"0\" width=\"16\" height=\"16\"/>"
+              "</TextureAtlas>");
+    writeFile(dir + "twice.plist", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
+                                   "<key>frames</key><dict>"
+                                   "<key>t_f0.png</key><dict><key>frame</key><string>{{0,0},{16,16}}</string>"
+                                   "<key>offset</key><string>{0,0}</string><key>rotated</key><false/>"
+                                   "<key>sourceSize</key><string>{16,16}</string></dict>"
+                                   "<key>t_bad.png</key><dict><key>frame</key><string>none</string></dict>"
+                                   "</dict><key>metadata</key><dict><key>format</key><integer>2</integer></dict>"
+                                   "</dict></plist>");
+    writeFile(dir + "twice.png", kBrokenPng);
+
+    using Request = std::function<void(DBCCFactoryAsync*, const DBAsyncCallBack&, const void*)>;
+    struct Case {
+        const char* label;
+        Request request;
+        std::string readWarning; // logged once per read of the file
+        std::vector<Call> first;
+        std::vector<Call> second; // the second request's deliveries come after the first's
+    };
+    const Case cases[] = {
+        {"skeleton",
+         [](DBCCFactoryAsync* f, const DBAsyncCallBack& cb, const void* t) {
+             f->loadDragonBonesDataAsync("module/mod1.xml", 0.0f, cb, t);
+         },
+         "mod1.xml: scale 0 must be above 0",
+         {{DB_ASYNC_SKELETON, "module/mod1.xml"}},
+         {{DB_ASYNC_SKELETON, "module/mod1.xml"}, {DB_ASYNC_ALL_DONE, ""}}},
+        {"atlas",
+         [&](DBCCFactoryAsync* f, const DBAsyncCallBack& cb, const void* t) {
+             f->loadTextureAtlasAsync(dir + "twice_atlas.xml", kRoot + "module/cells.png", cb, t);
+         },
+         "has no name; left out",
+         // The picture is asked for once, by the first.
+         {{DB_ASYNC_ATLAS, dir + "twice_atlas.xml"}, {DB_ASYNC_IMAGE, "module/cells.png"}, {DB_ASYNC_ALL_DONE, ""}},
+         {{DB_ASYNC_ATLAS, dir + "twice_atlas.xml"}}},
+        {"sheet",
+         [&](DBCCFactoryAsync* f, const DBAsyncCallBack& cb, const void* t) {
+             f->loadTextureByPlistAsync(dir + "twice.plist", kRoot + "module/sheet0.png", engine::PixelFormat::Default,
+                                        cb, t);
+         },
+         "twice.plist: frame \"t_bad.png\" has missing or malformed geometry",
+         {{DB_ASYNC_IMAGE, "module/sheet0.png"}, {DB_ASYNC_SPRITE_FRAMES, dir + "twice.plist"}},
+         {{DB_ASYNC_IMAGE, "module/sheet0.png"},
+          {DB_ASYNC_SPRITE_FRAMES, dir + "twice.plist"},
+          {DB_ASYNC_ALL_DONE, ""}}},
+        {"picture",
+         [&](DBCCFactoryAsync* f, const DBAsyncCallBack& cb, const void* t) {
+             f->loadTextureByPixelFormatAsync(dir + "twice.png", engine::PixelFormat::Default, cb, t);
+         },
+         "[render] " + dir + "twice.png",
+         {{DB_ASYNC_IMAGE, dir + "twice.png"}},
+         {{DB_ASYNC_IMAGE, dir + "twice.png"}, {DB_ASYNC_ALL_DONE, ""}}},
+    };
+    for (int workers : {1, 2}) {
+        for (const Case& c : cases) {
+            DBCCFactoryAsync::destroyInstance();
+            engine::SpriteFrameCache::destroyInstance();
+            engine::Director::getInstance()->getTextureCache()->removeAllTextures();
+            g_nFactoryThreadCnt = workers;
+            log_.clear();
+            calls_.clear();
+            int otherTarget = 0;
+            std::vector<Call> otherCalls;
+            c.request(factory(), recorder(), &target_);
+            c.request(
+                factory(), [&](int type, const std::string& name, void*) { otherCalls.emplace_back(type, rel(name)); },
+                &otherTarget);
+            deliverAll();
+            EXPECT_EQ(log_.count(engine::LogLevel::Warning, c.readWarning), 1u)
+                << c.label << ", " << workers << " workers\n"
+                << log_.text();
+            EXPECT_EQ(calls_, c.first) << c.label;
+            EXPECT_EQ(otherCalls, c.second) << c.label;
+        }
+    }
+
+    // The second does not wait for a first that was cancelled before anyone read it: it is read itself.
+    DBCCFactoryAsync::destroyInstance();
+    calls_.clear();
+    int otherTarget = 0;
+    factory()->loadDragonBonesDataAsync("module/mod2.xml", 1.0f, recorder(), &target_);
+    factory()->loadDragonBonesDataAsync("module/mod2.xml", 1.0f, recorder(), &otherTarget);
+    factory()->cancelOneAsyncFileLoadingByTarget(&target_);
+    deliverAll();
+    EXPECT_EQ(calls_, (std::vector<Call>{{0, "module/mod2.xml"}, {DB_ASYNC_ALL_DONE, ""}}));
+    EXPECT_NE(factory()->getArmatureData("arm2"), nullptr);
 }
 
 TEST_F(DBCCFactoryAsyncTest, ASheetAskedForWithoutItsPictureHasItDecodedOffTheEngineThread) {
