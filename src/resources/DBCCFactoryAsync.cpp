@@ -4,10 +4,10 @@
 #include "engine/base/EngineThread.h"
 #include "engine/base/Log.h"
 #include "engine/files/FileUtils.h"
-#include "engine/sprites/Sprite.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scheduler.h"
+#include "engine/sprites/Sprite.h"
 #include "engine/sprites/SpriteFrameCache.h"
 #include "resources/DBCCSpriteFrameCache.h"
 #include "resources/KWArmatureNode.h"
@@ -64,6 +64,31 @@ engine::PixelFormat formatFromAtlasCode(int code) {
 
 engine::TextureCache* textureCache() {
     return engine::Director::getInstance()->getTextureCache();
+}
+
+// The picture a sheet's frames lie on: the one given, else the one its metadata names beside it, else the sheet's
+// name with ".png". False when the metadata's name leaves the sheet's folder. Any thread.
+bool sheetPicture(const DBAsyncData& request, const engine::SpriteSheet& sheet, std::string& picture) {
+    if (!request.imagePath.empty()) {
+        picture = request.imagePath;
+    } else if (!sheet.textureFileName.empty()) {
+        if (!engine::FileUtils::isNameInsideFolder(sheet.textureFileName)) {
+            return false;
+        }
+        picture = folderOf(request.name) + sheet.textureFileName;
+    } else {
+        picture = withExtension(request.name, ".png");
+    }
+    return true;
+}
+
+std::unique_ptr<engine::Image> decodePicture(const std::string& path) {
+    const std::vector<uint8_t> bytes = engine::FileUtils::getInstance()->getDataFromFile(path);
+    auto image = std::make_unique<engine::Image>();
+    if (bytes.empty() || !image->initWithImageData(bytes.data(), bytes.size(), path)) {
+        return nullptr;
+    }
+    return image;
 }
 
 bool matchesName(const DBAsyncData& request, const std::string& name, const std::string& full) {
@@ -131,6 +156,7 @@ void DBCCFactoryAsync::addOneDataToAsyncList(std::shared_ptr<DBAsyncData> reques
     startWorkers();
     {
         std::lock_guard<std::recursive_mutex> lock(listMutex_);
+        request->follows = hasLeader(*request);
         if (front && !pending_.empty()) {
             pending_.push_front(std::move(request));
         } else {
@@ -139,6 +165,44 @@ void DBCCFactoryAsync::addOneDataToAsyncList(std::shared_ptr<DBAsyncData> reques
     }
     countTask();
     wakeWorkers();
+}
+
+bool DBCCFactoryAsync::hasLeader(const DBAsyncData& request) const {
+    auto leads = [&request](const std::shared_ptr<DBAsyncData>& other) {
+        return other.get() != &request && !other->follows && !other->cancelled && !other->immediate &&
+               other->type == request.type && other->sequence < request.sequence && other->name == request.name;
+    };
+    auto resultLeads = [&leads](const DBAsyncKeepData& result) { return leads(result.request); };
+    std::lock_guard<std::recursive_mutex> lock(listMutex_);
+    return std::any_of(pending_.begin(), pending_.end(), leads) ||
+           std::any_of(running_.begin(), running_.end(), leads) ||
+           std::any_of(finished_.begin(), finished_.end(), resultLeads) ||
+           std::any_of(delivering_.begin(), delivering_.end(), resultLeads);
+}
+
+void DBCCFactoryAsync::promoteOrphans() {
+    bool promoted = false;
+    {
+        std::lock_guard<std::recursive_mutex> lock(listMutex_);
+        std::vector<DBAsyncData*> followers;
+        for (const auto& request : pending_) {
+            if (request->follows) {
+                followers.push_back(request.get());
+            }
+        }
+        // In admission order, so that the first of several followers becomes the one the others follow.
+        std::sort(followers.begin(), followers.end(),
+                  [](const DBAsyncData* a, const DBAsyncData* b) { return a->sequence < b->sequence; });
+        for (DBAsyncData* request : followers) {
+            if (!hasLeader(*request)) {
+                request->follows = false;
+                promoted = true;
+            }
+        }
+    }
+    if (promoted) {
+        wakeWorkers();
+    }
 }
 
 void DBCCFactoryAsync::queueLoaded(std::shared_ptr<DBAsyncData> request) {
@@ -294,7 +358,9 @@ bool DBCCFactoryAsync::waitForWorkers(double timeoutSeconds) {
         }
         {
             std::lock_guard<std::recursive_mutex> lock(listMutex_);
-            if (pending_.empty() && running_.empty()) {
+            const bool readable = std::any_of(pending_.begin(), pending_.end(),
+                                              [](const std::shared_ptr<DBAsyncData>& r) { return !r->follows; });
+            if (!readable && running_.empty()) {
                 return true;
             }
         }
@@ -307,11 +373,13 @@ bool DBCCFactoryAsync::waitForWorkers(double timeoutSeconds) {
 
 std::shared_ptr<DBAsyncData> DBCCFactoryAsync::takeRequest(int id) {
     std::lock_guard<std::recursive_mutex> lock(listMutex_);
-    if (quit_ || pending_.empty()) {
+    const auto next = std::find_if(pending_.begin(), pending_.end(),
+                                   [](const std::shared_ptr<DBAsyncData>& r) { return !r->follows; });
+    if (quit_ || next == pending_.end()) {
         return nullptr;
     }
-    std::shared_ptr<DBAsyncData> request = std::move(pending_.front());
-    pending_.pop_front();
+    std::shared_ptr<DBAsyncData> request = std::move(*next);
+    pending_.erase(next);
     request->ownerThread = id;
     running_.push_back(request);
     return request;
@@ -323,33 +391,38 @@ DBAsyncKeepData DBCCFactoryAsync::readRequest(const std::shared_ptr<DBAsyncData>
     result.name = request->name;
     result.request = request;
     engine::FileUtils* files = engine::FileUtils::getInstance();
-    if (request->type == DB_ASYNC_SPRITE_FRAMES) {
+    switch (request->type) {
+    case DB_ASYNC_SKELETON:
+    case DB_ASYNC_ATLAS: {
+        const std::vector<uint8_t> bytes = files->getDataFromFile(request->path);
+        if (bytes.empty()) {
+            break;
+        }
+        const char* text = reinterpret_cast<const char*>(bytes.data());
+        if (request->type == DB_ASYNC_SKELETON) {
+            result.skeleton = skeleton::parseSkeletonData(text, bytes.size(), request->path, request->scale);
+        } else {
+            result.atlas = skeleton::parseTextureAtlas(text, bytes.size(), request->path);
+        }
+        break;
+    }
+    case DB_ASYNC_SPRITE_FRAMES: {
+        if (request->sheet) {
+            // Back for the picture only: the sheet was read the first time.
+            result.sheet = std::move(request->sheet);
+            result.image = decodePicture(request->picture);
+            break;
+        }
         const engine::ValueMap dict = files->getValueMapFromFile(request->path);
         auto sheet = std::make_unique<engine::SpriteSheet>();
         if (!dict.empty() && engine::SpriteSheet::parse(dict, request->path, *sheet)) {
             result.sheet = std::move(sheet);
         }
-        return result;
-    }
-    const std::vector<uint8_t> bytes = files->getDataFromFile(request->path);
-    if (bytes.empty()) {
-        return result;
-    }
-    const char* text = reinterpret_cast<const char*>(bytes.data());
-    switch (request->type) {
-    case DB_ASYNC_SKELETON:
-        result.skeleton = skeleton::parseSkeletonData(text, bytes.size(), request->path, request->scale);
-        break;
-    case DB_ASYNC_ATLAS:
-        result.atlas = skeleton::parseTextureAtlas(text, bytes.size(), request->path);
-        break;
-    case DB_ASYNC_IMAGE: {
-        auto image = std::make_unique<engine::Image>();
-        if (image->initWithImageData(bytes.data(), bytes.size(), request->path)) {
-            result.image = std::move(image);
-        }
         break;
     }
+    case DB_ASYNC_IMAGE:
+        result.image = decodePicture(request->path);
+        break;
     default:
         break;
     }
@@ -366,11 +439,26 @@ void DBCCFactoryAsync::collectDeliverable() {
         // was faster.
         uint64_t limit = std::numeric_limits<uint64_t>::max();
         for (const auto& request : pending_) {
-            limit = std::min(limit, request->sequence);
+            if (!request->follows) {
+                limit = std::min(limit, request->sequence);
+            }
         }
         for (const auto& request : running_) {
             if (!request->cancelled) {
                 limit = std::min(limit, request->sequence);
+            }
+        }
+        // A follower's turn comes once its leader is delivered, which is earlier in the order.
+        for (auto it = pending_.begin(); it != pending_.end();) {
+            if ((*it)->follows && (*it)->sequence < limit) {
+                DBAsyncKeepData result;
+                result.type = (*it)->type;
+                result.name = (*it)->name;
+                result.request = std::move(*it);
+                ready.push_back(std::move(result));
+                it = pending_.erase(it);
+            } else {
+                ++it;
             }
         }
         for (auto it = finished_.begin(); it != finished_.end();) {
@@ -401,9 +489,38 @@ void DBCCFactoryAsync::loadAsyncLoop(float) {
         if (result.request->cancelled) {
             continue;
         }
+        if (sendBackForPicture(result)) {
+            break;
+        }
         void* object = storeResult(result);
         scuessOneAsyncData(*result.request, result.type, result.name, object);
     }
+}
+
+bool DBCCFactoryAsync::sendBackForPicture(DBAsyncKeepData& result) {
+    const std::shared_ptr<DBAsyncData>& request = result.request;
+    std::string picture;
+    if (result.type != DB_ASYNC_SPRITE_FRAMES || !result.sheet || result.image || request->pictureSought ||
+        findStored(result.name) || !sheetPicture(*request, *result.sheet, picture) ||
+        textureCache()->getTextureForKey(picture)) {
+        return false;
+    }
+    // Decoding here would stall the frame: a worker decodes it, and the request keeps its place in the order, so
+    // what was asked for after it waits again.
+    request->sheet = std::move(result.sheet);
+    request->picture = picture;
+    request->pictureSought = true;
+    request->ownerThread = -1;
+    {
+        std::lock_guard<std::recursive_mutex> lock(listMutex_);
+        pending_.push_front(request);
+        for (DBAsyncKeepData& later : delivering_) {
+            finished_.push_back(std::move(later));
+        }
+    }
+    delivering_.clear();
+    wakeWorkers();
+    return true;
 }
 
 void* DBCCFactoryAsync::storeResult(DBAsyncKeepData& result) {
@@ -420,9 +537,6 @@ void* DBCCFactoryAsync::storeResult(DBAsyncKeepData& result) {
         }
         return nullptr;
     case DB_ASYNC_ATLAS: {
-        if (request.immediate) {
-            return nullptr;
-        }
         if (!getTextureAtlas(name)) {
             if (!result.atlas) {
                 engine::logWarning("[factory] texture atlas %s could not be loaded", name.c_str());
@@ -439,6 +553,7 @@ void* DBCCFactoryAsync::storeResult(DBAsyncKeepData& result) {
             }
             addTextureAtlas(result.atlas, name, image);
         }
+        // Also for an atlas loaded before: its picture may have left the texture cache since.
         const std::string image = getTextureAtlasImagePath(name);
         if (!image.empty()) {
             addOneImageAsync(image, getTextureAtlas(name).get(), request.callback, request.target);
@@ -447,7 +562,8 @@ void* DBCCFactoryAsync::storeResult(DBAsyncKeepData& result) {
     }
     case DB_ASYNC_SPRITE_FRAMES:
         if (!findStored(name)) {
-            engine::Texture2D* texture = result.sheet ? sheetTexture(request, *result.sheet) : nullptr;
+            engine::Texture2D* texture =
+                result.sheet ? sheetTexture(request, *result.sheet, result.image.get()) : nullptr;
             if (!texture || !storeSheet(name, std::move(*result.sheet), texture)) {
                 engine::logWarning("[factory] sprite sheet %s could not be loaded", name.c_str());
                 return nullptr;
@@ -470,21 +586,19 @@ void* DBCCFactoryAsync::storeResult(DBAsyncKeepData& result) {
     }
 }
 
-engine::Texture2D* DBCCFactoryAsync::sheetTexture(const DBAsyncData& request, const engine::SpriteSheet& sheet) const {
-    std::string image = request.imagePath;
-    if (image.empty() && !sheet.textureFileName.empty()) {
-        if (!engine::FileUtils::isNameInsideFolder(sheet.textureFileName)) {
-            engine::logWarning("[factory] sprite sheet %s names picture '%s' outside its folder; refused",
-                               request.name.c_str(), sheet.textureFileName.c_str());
-            return nullptr;
-        }
-        image = folderOf(request.name) + sheet.textureFileName;
-    } else if (image.empty()) {
-        image = withExtension(request.name, ".png");
+engine::Texture2D* DBCCFactoryAsync::sheetTexture(const DBAsyncData& request, const engine::SpriteSheet& sheet,
+                                                  const engine::Image* decoded) const {
+    std::string picture;
+    if (!sheetPicture(request, sheet, picture)) {
+        engine::logWarning("[factory] sprite sheet %s names picture '%s' outside its folder; refused",
+                           request.name.c_str(), sheet.textureFileName.c_str());
+        return nullptr;
     }
-    engine::Texture2D* texture = textureCache()->getTextureForKey(image);
-    // Normally the picture was delivered just before; a cancelled or evicted one is loaded here.
-    return texture ? texture : textureCache()->addImage(image, request.pixelFormat);
+    engine::Texture2D* texture = textureCache()->getTextureForKey(picture);
+    if (!texture && decoded) {
+        texture = textureCache()->addImage(*decoded, picture, request.pixelFormat);
+    }
+    return texture;
 }
 
 bool DBCCFactoryAsync::storeSheet(const std::string& sheetPath, engine::SpriteSheet sheet, engine::Texture2D* texture) {
@@ -722,6 +836,10 @@ void DBCCFactoryAsync::cancelOneAsyncFileLoadingByTarget(const void* target) {
     }
     for (auto& result : delivering_) {
         detach(*result.request);
+    }
+    if (removed > 0) {
+        // Another target's request of a dropped file now has nothing to wait for.
+        promoteOrphans();
     }
     for (int i = 0; i < removed; ++i) {
         uncountTask();

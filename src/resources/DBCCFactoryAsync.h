@@ -50,7 +50,8 @@ enum : int {
 using DBAsyncCallBack = std::function<void(dbAsyncType type, const std::string& name, void* object)>;
 
 /// One request. Name, path, type, image path, pixel format and scale are fixed at admission (workers read them);
-/// callback, target and the cancelled mark change only on the engine thread.
+/// callback, target and the cancelled mark change only on the engine thread. `sheet` and `picture` are set on the
+/// engine thread while no worker holds the request, just before it goes back to the list.
 struct DBAsyncData {
     std::string name; ///< the full path, the key of the result
     std::string path; ///< the file to read
@@ -64,9 +65,17 @@ struct DBAsyncData {
     uint64_t sequence = 0;  ///< admission order: results are delivered in this order
     bool immediate = false; ///< answered from what is already loaded, without a worker
     bool cancelled = false; ///< cancelled after a worker took it: its result is dropped unseen
+    /// An earlier request of the same file and type is outstanding: no worker reads this one; it is delivered
+    /// after that one, from what that one loaded. Under the list mutex.
+    bool follows = false;
+    /// A sheet read already, sent back to a worker for its picture (`picture`), which the texture cache lacked.
+    std::unique_ptr<engine::SpriteSheet> sheet;
+    std::string picture;
+    bool pictureSought = false; ///< sent back once: a picture that fails then leaves the sheet unloaded
 };
 
-/// A finished request: what the worker read, at most one of the members filled (none when the file failed).
+/// A finished request: what the worker read, at most one of the members filled (none when the file failed); a
+/// sheet sent back for its picture comes with both `sheet` and `image`.
 struct DBAsyncKeepData {
     dbAsyncType type = DB_ASYNC_SKELETON;
     std::string name;
@@ -91,10 +100,12 @@ struct dbOneCallBack {
 /// sheet property lists and decode images. Everything that touches the factory's maps, the texture cache, the
 /// frame caches or reference counts happens on the engine thread, in the per-frame loop that delivers results.
 /// Results of files read by workers are delivered in the order the requests were admitted, whatever the number of
-/// workers; requests answered from loaded data are delivered on the next frame. Each delivery calls the request's
-/// callback (or, without one, the listeners of its target, or every listener without a target); after the last
-/// outstanding task comes a DB_ASYNC_ALL_DONE notice. Callbacks run on the engine thread and may call the
-/// factory again, including to cancel.
+/// workers; requests answered from loaded data are delivered on the next frame. A file asked for again while an
+/// earlier request of it is outstanding is read once: the later request waits for the earlier one's result and is
+/// delivered in its own turn (when the earlier one is dropped unread, the later one is read after all). Each
+/// delivery calls the request's callback (or, without one, the listeners of its target, or every listener without
+/// a target); after the last outstanding task comes a DB_ASYNC_ALL_DONE notice. Callbacks run on the engine thread
+/// and may call the factory again, including to cancel.
 ///
 /// Targets are opaque keys, never dereferenced. Callbacks are kept until delivered or cancelled. Every member
 /// function is for the engine thread.
@@ -107,13 +118,15 @@ public:
     // --- asynchronous loading (results come through the frame loop) -------------------------------------------
     void loadDragonBonesDataAsync(const std::string& file, float scale, DBAsyncCallBack callback, const void* target);
     /// The atlas and then its picture (`image`, else the atlas's image path beside the atlas file): two
-    /// deliveries, DB_ASYNC_ATLAS then DB_ASYNC_IMAGE.
+    /// deliveries, DB_ASYNC_ATLAS then DB_ASYNC_IMAGE. An atlas loaded before gets the second only when its picture
+    /// has left the texture cache and nobody has asked for it again yet.
     void loadTextureAtlasAsync(const std::string& atlasFile, const std::string& image, DBAsyncCallBack callback,
                                const void* target);
     void loadTextureByPixelFormatAsync(const std::string& image, engine::PixelFormat format, DBAsyncCallBack callback,
                                        const void* target);
     /// The picture (DB_ASYNC_IMAGE, when `image` is given) and then the sheet's frames (DB_ASYNC_SPRITE_FRAMES),
-    /// which go to the store and to the shared frame cache.
+    /// which go to the store and to the shared frame cache. A picture not given, or gone from the texture cache
+    /// when the frames arrive, is decoded by a worker too before the frames are delivered.
     void loadTextureByPlistAsync(const std::string& sheet, const std::string& image, engine::PixelFormat format,
                                  DBAsyncCallBack callback, const void* target);
     /// A picture decoded before other waiting work; nothing when it is cached, waiting or already requested.
@@ -227,6 +240,8 @@ private:
     void uncountTask();
     void startWorkers();
     void wakeWorkers();
+    bool hasLeader(const DBAsyncData& request) const;
+    void promoteOrphans();
 
     // Workers.
     void workerMain(int id);
@@ -235,11 +250,13 @@ private:
 
     // Delivery (engine thread).
     void collectDeliverable();
+    bool sendBackForPicture(DBAsyncKeepData& result);
     void* storeResult(DBAsyncKeepData& result);
     void scuessOneAsyncData(const DBAsyncData& request, dbAsyncType type, const std::string& name, void* object);
     void NoticeAsyncInfo(dbAsyncType type, const std::string& name, void* object, const DBAsyncData& request);
     void notifyListeners(dbAsyncType type, const std::string& name, void* object, const void* target);
-    engine::Texture2D* sheetTexture(const DBAsyncData& request, const engine::SpriteSheet& sheet) const;
+    engine::Texture2D* sheetTexture(const DBAsyncData& request, const engine::SpriteSheet& sheet,
+                                    const engine::Image* decoded) const;
     bool storeSheet(const std::string& sheetPath, engine::SpriteSheet sheet, engine::Texture2D* texture);
 
     const FrameMap* findStored(const std::string& sheet) const;

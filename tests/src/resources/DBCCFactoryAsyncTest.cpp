@@ -1,5 +1,6 @@
 #include "resources/DBCCFactoryAsync.h"
 
+#include "engine/base/EngineThread.h"
 #include "engine/base/Log.h"
 #include "engine/files/FileUtils.h"
 #include "engine/render/TextureCache.h"
@@ -15,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -31,6 +34,42 @@ const std::string kRoot = std::string(PELORIN_SOURCE_DIR) + "/tests/data/resourc
 std::string rel(const std::string& name) {
     return name.rfind(kRoot, 0) == 0 ? name.substr(kRoot.size()) : name;
 }
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+// The PNG signature and then nothing a decoder can use: every attempt to decode it logs one line.
+const std::string kBrokenPng = std::string("\x89PNG\r\n\x1a\n", 8) + "no chunks here";
+
+// Log lines with whether the engine thread wrote them. Takes the sink from the fixture's capture while it lives.
+class ThreadedLog {
+public:
+    ThreadedLog() {
+        engine::setLogSink([this](engine::LogLevel, const std::string& line) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            lines_.emplace_back(engine::isEngineThread(), line);
+        });
+    }
+    ~ThreadedLog() { engine::setLogSink(nullptr); }
+    ThreadedLog(const ThreadedLog&) = delete;
+    ThreadedLog& operator=(const ThreadedLog&) = delete;
+
+    /// Lines containing `piece`, written on the engine thread (`engineThread`) or on any other.
+    size_t count(const std::string& piece, bool engineThread) const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        size_t found = 0;
+        for (const auto& [onEngine, line] : lines_) {
+            found += onEngine == engineThread && line.find(piece) != std::string::npos;
+        }
+        return found;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::pair<bool, std::string>> lines_;
+};
 
 // Every case: a fresh director, file utilities rooted at the fixtures, a fresh factory and shared frame cache.
 class DBCCFactoryAsyncTest : public ::testing::Test {
@@ -366,6 +405,164 @@ TEST_F(DBCCFactoryAsyncTest, DisplayDataIsFoundByImageNameWithoutExtension) {
     EXPECT_FLOAT_EQ(display->pivot.x, 8.0f);
     EXPECT_EQ(factory()->getDisplayData("module/mod2.xml", "cell3.png"), nullptr);
     EXPECT_EQ(factory()->getDisplayData("module/none.xml", "cell2.png"), nullptr);
+}
+
+TEST_F(DBCCFactoryAsyncTest, AFileAskedForAgainWhileItLoadsIsReadOnceAndBothCallersHear) {
+    testing_support::TempDir files("factory_twice");
+    const std::string dir = files.slashed();
+    // Each file draws one warning from its reader per read, so the warnings count the reads.
+    writeFile(dir + "twice_atlas.xml",
+              "<TextureAtlas name=\"twice\" imagePath=\"cells.png\" width=\"64\" height=\"64\">"
+              "<SubTexture x=\"0\" y=\"0\" width=\"16\" height=\"16\"/>"
+              "<SubTexture name=\"t0\" x=\"0\" y=\"0\" width=\"16\" height=\"16\"/>"
+              "</TextureAtlas>");
+    writeFile(dir + "twice.plist", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
+                                   "<key>frames</key><dict>"
+                                   "<key>t_f0.png</key><dict><key>frame</key><string>{{0,0},{16,16}}</string>"
+                                   "<key>offset</key><string>{0,0}</string><key>rotated</key><false/>"
+                                   "<key>sourceSize</key><string>{16,16}</string></dict>"
+                                   "<key>t_bad.png</key><dict><key>frame</key><string>none</string></dict>"
+                                   "</dict><key>metadata</key><dict><key>format</key><integer>2</integer></dict>"
+                                   "</dict></plist>");
+    writeFile(dir + "twice.png", kBrokenPng);
+
+    using Request = std::function<void(DBCCFactoryAsync*, const DBAsyncCallBack&, const void*)>;
+    struct Case {
+        const char* label;
+        Request request;
+        std::string readWarning; // logged once per read of the file
+        std::vector<Call> first;
+        std::vector<Call> second; // the second request's deliveries come after the first's
+    };
+    const Case cases[] = {
+        {"skeleton",
+         [](DBCCFactoryAsync* f, const DBAsyncCallBack& cb, const void* t) {
+             f->loadDragonBonesDataAsync("module/mod1.xml", 0.0f, cb, t);
+         },
+         "mod1.xml: scale 0 must be above 0",
+         {{DB_ASYNC_SKELETON, "module/mod1.xml"}},
+         {{DB_ASYNC_SKELETON, "module/mod1.xml"}, {DB_ASYNC_ALL_DONE, ""}}},
+        {"atlas",
+         [&](DBCCFactoryAsync* f, const DBAsyncCallBack& cb, const void* t) {
+             f->loadTextureAtlasAsync(dir + "twice_atlas.xml", kRoot + "module/cells.png", cb, t);
+         },
+         "has no name; left out",
+         // The picture is asked for once, by the first.
+         {{DB_ASYNC_ATLAS, dir + "twice_atlas.xml"}, {DB_ASYNC_IMAGE, "module/cells.png"}, {DB_ASYNC_ALL_DONE, ""}},
+         {{DB_ASYNC_ATLAS, dir + "twice_atlas.xml"}}},
+        {"sheet",
+         [&](DBCCFactoryAsync* f, const DBAsyncCallBack& cb, const void* t) {
+             f->loadTextureByPlistAsync(dir + "twice.plist", kRoot + "module/sheet0.png", engine::PixelFormat::Default,
+                                        cb, t);
+         },
+         "twice.plist: frame \"t_bad.png\" has missing or malformed geometry",
+         {{DB_ASYNC_IMAGE, "module/sheet0.png"}, {DB_ASYNC_SPRITE_FRAMES, dir + "twice.plist"}},
+         {{DB_ASYNC_IMAGE, "module/sheet0.png"},
+          {DB_ASYNC_SPRITE_FRAMES, dir + "twice.plist"},
+          {DB_ASYNC_ALL_DONE, ""}}},
+        {"picture",
+         [&](DBCCFactoryAsync* f, const DBAsyncCallBack& cb, const void* t) {
+             f->loadTextureByPixelFormatAsync(dir + "twice.png", engine::PixelFormat::Default, cb, t);
+         },
+         "[render] " + dir + "twice.png",
+         {{DB_ASYNC_IMAGE, dir + "twice.png"}},
+         {{DB_ASYNC_IMAGE, dir + "twice.png"}, {DB_ASYNC_ALL_DONE, ""}}},
+    };
+    for (int workers : {1, 2}) {
+        for (const Case& c : cases) {
+            DBCCFactoryAsync::destroyInstance();
+            engine::SpriteFrameCache::destroyInstance();
+            engine::Director::getInstance()->getTextureCache()->removeAllTextures();
+            g_nFactoryThreadCnt = workers;
+            log_.clear();
+            calls_.clear();
+            int otherTarget = 0;
+            std::vector<Call> otherCalls;
+            c.request(factory(), recorder(), &target_);
+            c.request(
+                factory(), [&](int type, const std::string& name, void*) { otherCalls.emplace_back(type, rel(name)); },
+                &otherTarget);
+            deliverAll();
+            EXPECT_EQ(log_.count(engine::LogLevel::Warning, c.readWarning), 1u)
+                << c.label << ", " << workers << " workers\n"
+                << log_.text();
+            EXPECT_EQ(calls_, c.first) << c.label;
+            EXPECT_EQ(otherCalls, c.second) << c.label;
+        }
+    }
+
+    // The second does not wait for a first that was cancelled before anyone read it: it is read itself.
+    DBCCFactoryAsync::destroyInstance();
+    calls_.clear();
+    int otherTarget = 0;
+    factory()->loadDragonBonesDataAsync("module/mod2.xml", 1.0f, recorder(), &target_);
+    factory()->loadDragonBonesDataAsync("module/mod2.xml", 1.0f, recorder(), &otherTarget);
+    factory()->cancelOneAsyncFileLoadingByTarget(&target_);
+    deliverAll();
+    EXPECT_EQ(calls_, (std::vector<Call>{{0, "module/mod2.xml"}, {DB_ASYNC_ALL_DONE, ""}}));
+    EXPECT_NE(factory()->getArmatureData("arm2"), nullptr);
+}
+
+TEST_F(DBCCFactoryAsyncTest, ASheetAskedForWithoutItsPictureHasItDecodedOffTheEngineThread) {
+    testing_support::TempDir files("factory_sheet");
+    const std::string dir = files.slashed();
+    fs::copy_file(kRoot + "module/sheet5.plist", dir + "broken.plist");
+    writeFile(dir + "broken.png", kBrokenPng);
+    struct Case {
+        std::string sheet;
+        std::string picture; // the one beside the sheet, found without being named
+        const char* frame;
+        bool loads;
+    };
+    const Case cases[] = {{kRoot + "module/sheet4.plist", kRoot + "module/sheet4.png", "s4_f0.png", true},
+                          {dir + "broken.plist", dir + "broken.png", "s5_f0.png", false}};
+    for (int workers : {1, 2}) {
+        for (const Case& c : cases) {
+            DBCCFactoryAsync::destroyInstance();
+            engine::SpriteFrameCache::destroyInstance();
+            engine::TextureCache* textures = engine::Director::getInstance()->getTextureCache();
+            textures->removeAllTextures();
+            g_nFactoryThreadCnt = workers;
+            calls_.clear();
+            ThreadedLog log;
+            factory()->loadTextureByPlistAsync(c.sheet, "", engine::PixelFormat::Default, recorder(), &target_);
+            deliverAll();
+            EXPECT_EQ(calls_, (std::vector<Call>{{DB_ASYNC_SPRITE_FRAMES, rel(c.sheet)}, {DB_ASYNC_ALL_DONE, ""}}));
+            EXPECT_EQ(factory()->isHadLoadSpriteFile(c.sheet), c.loads) << c.sheet;
+            EXPECT_EQ(textures->getTextureForKey(c.picture) != nullptr, c.loads) << c.picture;
+            EXPECT_EQ(engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(c.frame) != nullptr, c.loads);
+            // A picture that cannot be decoded tells where the decoding ran.
+            EXPECT_EQ(log.count("[render]", true), 0u) << "decoded on the engine thread: " << c.picture;
+            EXPECT_EQ(log.count("[render] " + c.picture, false), c.loads ? 0u : 1u) << c.picture;
+        }
+    }
+}
+
+TEST_F(DBCCFactoryAsyncTest, AnAtlasLoadedAlreadyAsksAgainForItsEvictedPicture) {
+    const std::string atlas = "module/cells_atlas.xml";
+    const std::string picture = kRoot + "module/cells.png";
+    engine::TextureCache* textures = engine::Director::getInstance()->getTextureCache();
+    struct Case {
+        bool evicted;
+        std::vector<Call> calls;
+    };
+    const Case cases[] = {
+        {true, {{DB_ASYNC_ATLAS, atlas}, {DB_ASYNC_IMAGE, "module/cells.png"}, {DB_ASYNC_ALL_DONE, ""}}},
+        {false, {{DB_ASYNC_ATLAS, atlas}, {DB_ASYNC_ALL_DONE, ""}}},
+    };
+    for (const Case& c : cases) {
+        factory()->loadTextureAtlasAsync(atlas, "", recorder(), &target_);
+        deliverAll();
+        ASSERT_NE(textures->getTextureForKey(picture), nullptr);
+        if (c.evicted) {
+            textures->removeTextureForKey(picture);
+        }
+        calls_.clear();
+        factory()->loadTextureAtlasAsync(atlas, "", recorder(), &target_);
+        deliverAll();
+        EXPECT_EQ(calls_, c.calls) << (c.evicted ? "evicted" : "still cached");
+        EXPECT_NE(textures->getTextureForKey(picture), nullptr);
+    }
 }
 
 } // namespace
