@@ -445,8 +445,11 @@ void KWTouchArmature::dealCustomSoundEvent(const std::string& name) {
     }
     std::string candidate = "allaudios/animationSound/" + name;
     if (!fileExists(candidate)) {
+        const std::string shared = candidate;
         candidate = armatureFolder_ + "sounds/" + name;
         if (!fileExists(candidate)) {
+            engine::logWarning("[characters] sound frame '%s': neither %s nor %s is a file; not played", name.c_str(),
+                               shared.c_str(), candidate.c_str());
             return;
         }
     }
@@ -504,8 +507,11 @@ void KWTouchArmature::applyEffect(const std::string& text, const std::vector<std
         }
         std::string file = "common/" + argument;
         if (!fileExists(file)) {
+            const std::string shared = file;
             file = armatureFolder_ + "AutoPartical/" + argument;
             if (!fileExists(file)) {
+                engine::logWarning("[characters] particle effect '%s': neither %s nor %s is a file; not shown",
+                                   argument.c_str(), shared.c_str(), file.c_str());
                 return;
             }
         }

@@ -62,9 +62,22 @@ struct Mpg123Deleter {
 } // namespace
 
 std::optional<DecodedAudio> AudioDecoder::decodeFile(const std::string& path, bool keepSamples) {
-    std::vector<uint8_t> bytes = FileUtils::getInstance()->getDataFromFile(path);
+    FileUtils* files = FileUtils::getInstance();
+    std::string fullPath = files->fullPathForFilename(path);
+    if (fullPath.empty()) {
+        logWarning("[audio] cannot find sound %s", path.c_str());
+        return std::nullopt;
+    }
+    if (!files->isFileExist(fullPath)) {
+        logWarning("[audio] sound %s is not a file (a folder?)", fullPath.c_str());
+        return std::nullopt;
+    }
+    std::vector<uint8_t> bytes;
+    if (!files->readWholeFile(fullPath, bytes)) {
+        return std::nullopt; // the file layer's line names the file and the error
+    }
     if (bytes.empty()) {
-        logWarning("[audio] cannot read %s", path.c_str());
+        logWarning("[audio] sound %s is empty", fullPath.c_str());
         return std::nullopt;
     }
     return decodeData(bytes.data(), bytes.size(), path, keepSamples);

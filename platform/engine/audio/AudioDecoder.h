@@ -25,7 +25,8 @@ struct DecodedAudio {
 class AudioDecoder {
 public:
     /// Reads the file through the engine's file lookup. Nothing (with one "[audio]" line naming the file) when it
-    /// is missing, of an unknown format or malformed. With `keepSamples` false only the length is kept, which
+    /// is missing, not a file (a folder), empty, of an unknown format or malformed; a read error is told by the
+    /// file layer's "[files]" line. With `keepSamples` false only the length is kept, which
     /// is all a silent sink needs.
     static std::optional<DecodedAudio> decodeFile(const std::string& path, bool keepSamples = true);
     /// The same from bytes in memory; `origin` names them in log lines.

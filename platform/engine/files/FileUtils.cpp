@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -348,21 +348,51 @@ bool FileUtils::readWholeFile(const std::string& filename, std::vector<uint8_t>&
         logWarning("[files] cannot find %s", filename.c_str());
         return false;
     }
-    if (!statIs(fullPath, S_IFREG)) {
+    // The kind is taken from the opened descriptor, so a path swapped for a folder after the lookup is still caught;
+    // non-blocking so that opening a pipe of that name does not wait for a writer.
+    int fd = ::open(fullPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        logWarning("[files] cannot read %s: %s", fullPath.c_str(), std::strerror(errno));
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
         logWarning("[files] cannot read %s: not a file", fullPath.c_str());
         return false;
     }
-    std::ifstream in(fullPath, std::ios::binary | std::ios::ate);
-    std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
-    if (size < 0) {
-        logWarning("[files] cannot read %s", fullPath.c_str());
-        return false;
+    const char* failure = nullptr;
+    try {
+        // The size is a hint: the file may change while it is read, and some files report 0. One byte more than
+        // it lets the end be seen without growing the buffer.
+        out.resize(static_cast<size_t>(info.st_size) + 1);
+        size_t used = 0;
+        for (;;) {
+            if (used == out.size()) {
+                out.resize(out.size() * 2);
+            }
+            ssize_t got = ::read(fd, out.data() + used, out.size() - used);
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got < 0) {
+                failure = std::strerror(errno);
+                break;
+            }
+            if (got == 0) {
+                break;
+            }
+            used += static_cast<size_t>(got);
+        }
+        out.resize(used);
+    } catch (const std::exception&) {
+        failure = "too large to hold in memory";
     }
-    out.resize(static_cast<size_t>(size));
-    in.seekg(0);
-    if (size > 0 && !in.read(reinterpret_cast<char*>(out.data()), size)) {
+    ::close(fd);
+    if (failure != nullptr) {
         out.clear();
-        logWarning("[files] cannot read %s", fullPath.c_str());
+        out.shrink_to_fit();
+        logWarning("[files] cannot read %s: %s", fullPath.c_str(), failure);
         return false;
     }
     return true;

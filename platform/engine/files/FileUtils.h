@@ -62,6 +62,9 @@ public:
     /// Whole file through the lookup; empty when missing or unreadable (with a log line).
     std::vector<uint8_t> getDataFromFile(const std::string& filename) const;
     std::string getStringFromFile(const std::string& filename) const;
+    /// The same, telling an empty file from a failure: false with one log line naming the file when it is missing,
+    /// not a regular file (a folder) or cannot be read (an I/O error). Never throws.
+    bool readWholeFile(const std::string& filename, std::vector<uint8_t>& out) const;
 
     // --- writing (absolute or writable-relative paths) ----------------------------------------------------------
     /// Writes to a temporary file in the same folder and renames it over the target, so readers see the old or
@@ -111,8 +114,6 @@ private:
     std::string normalisedSearchPath(const std::string& path) const;
     /// Writes resolve relative paths inside the writable folder.
     std::string writeTarget(const std::string& path) const;
-    /// Through the lookup; false (with a log line) when the file is missing or unreadable.
-    bool readWholeFile(const std::string& filename, std::vector<uint8_t>& out) const;
     std::vector<std::string> listPackage(const std::string& folder, bool directories) const;
     /// After a removal or rename, cached lookups may name what is gone.
     void forgetFullPaths() const;

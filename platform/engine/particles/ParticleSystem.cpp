@@ -49,13 +49,20 @@ float ParticleSystem::random11() {
 }
 
 bool ParticleSystem::initWithFile(const std::string& plistFile) {
-    std::string fullPath = FileUtils::getInstance()->fullPathForFilename(plistFile);
+    FileUtils* files = FileUtils::getInstance();
+    std::string fullPath = files->fullPathForFilename(plistFile);
     if (fullPath.empty()) {
         logWarning("[particles] particle file %s not found; the system stays empty", plistFile.c_str());
         initWithConfig(ParticleConfig());
         return false;
     }
-    ValueMap dictionary = FileUtils::getInstance()->getValueMapFromFile(fullPath);
+    // Said here, or the reader would report the empty result as a file without its keys.
+    if (!files->isFileExist(fullPath)) {
+        logWarning("[particles] particle file %s is not a file (a folder?); the system stays empty", fullPath.c_str());
+        initWithConfig(ParticleConfig());
+        return false;
+    }
+    ValueMap dictionary = files->getValueMapFromFile(fullPath);
     std::string directory = fullPath.substr(0, fullPath.find_last_of('/') + 1);
     return initWithDictionary(dictionary, directory, fullPath);
 }

@@ -43,7 +43,8 @@ public:
     ~ParticleSystem() override;
 
     /// Reads a particle file (resolved through FileUtils); false with a log line, leaving the system empty, when
-    /// it is missing, is not a property list or lacks required keys (see ParticleFileReader).
+    /// it is missing, is not a file (a folder), is not a property list or lacks required keys (see
+    /// ParticleFileReader).
     bool initWithFile(const std::string& plistFile);
     /// `directory` (may be empty) is where the texture file is looked for first.
     bool initWithDictionary(const ValueMap& dictionary, const std::string& directory, const std::string& origin);

@@ -1,12 +1,14 @@
 #include "engine/render/Image.h"
 
 #include "engine/base/Log.h"
+#include "engine/files/FileUtils.h"
 
+#include <algorithm>
+#include <atomic>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 #include <jpeglib.h>
 // jpeglib.h needs stdio first; jerror.h names the warning codes.
@@ -16,6 +18,8 @@
 namespace engine {
 namespace {
 
+std::atomic<int> pixelLimit{Image::DefaultPixelLimit};
+
 bool acceptableSize(int64_t width, int64_t height, const std::string& origin) {
     if (width <= 0 || height <= 0 || width > Image::MaxSide || height > Image::MaxSide ||
         width * height > Image::MaxPixels) {
@@ -24,6 +28,17 @@ bool acceptableSize(int64_t width, int64_t height, const std::string& origin) {
         return false;
     }
     return true;
+}
+
+// Called with the header's size before a decoder reserves anything for the pixels.
+bool acceptableDecodedSize(int64_t width, int64_t height, const std::string& origin) {
+    int limit = pixelLimit.load(std::memory_order_relaxed);
+    if (width > limit || height > limit) {
+        logWarning("[render] %s: picture of %lldx%lld pixels is beyond the limit of %d a side; not decoded",
+                   origin.c_str(), static_cast<long long>(width), static_cast<long long>(height), limit);
+        return false;
+    }
+    return acceptableSize(width, height, origin);
 }
 
 // libjpeg reports fatal errors by calling error_exit, which must not return; we jump back to the decode call.
@@ -67,7 +82,8 @@ void cmykRowToRgba(const uint8_t* cmyk, uint8_t* rgba, int width) {
     }
 }
 
-// Returns false with state.error.message filled on failure. Keep C++ objects out of this frame (see above).
+// Returns false with state.error.message filled on failure, or emptied when the reason is logged. Keep C++ objects out
+// of this frame (see above).
 bool runJpegDecode(JpegDecode& state, const uint8_t* data, size_t size, const std::string& origin) {
     state.cinfo.err = jpeg_std_error(&state.error.base);
     state.error.base.error_exit = jpegErrorExit;
@@ -79,8 +95,8 @@ bool runJpegDecode(JpegDecode& state, const uint8_t* data, size_t size, const st
     jpeg_create_decompress(&state.cinfo);
     jpeg_mem_src(&state.cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(&state.cinfo, TRUE);
-    if (!acceptableSize(state.cinfo.image_width, state.cinfo.image_height, origin)) {
-        std::snprintf(state.error.message, sizeof(state.error.message), "unacceptable size");
+    if (!acceptableDecodedSize(state.cinfo.image_width, state.cinfo.image_height, origin)) {
+        state.error.message[0] = '\0'; // logged already
         jpeg_destroy_decompress(&state.cinfo);
         return false;
     }
@@ -91,9 +107,16 @@ bool runJpegDecode(JpegDecode& state, const uint8_t* data, size_t size, const st
     state.height = static_cast<int>(state.cinfo.output_height);
     size_t stride = static_cast<size_t>(state.width) * 4;
     // Uninitialised storage: every row is written by the decoder before anyone reads it.
-    state.pixels.resize(stride * static_cast<size_t>(state.height));
-    if (cmyk) {
-        state.row.resize(stride);
+    try {
+        state.pixels.resize(stride * static_cast<size_t>(state.height));
+        if (cmyk) {
+            state.row.resize(stride);
+        }
+    } catch (const std::bad_alloc&) {
+        logWarning("[render] %s: out of memory for %dx%d pixels", origin.c_str(), state.width, state.height);
+        state.error.message[0] = '\0';
+        jpeg_destroy_decompress(&state.cinfo);
+        return false;
     }
     while (state.cinfo.output_scanline < state.cinfo.output_height) {
         uint8_t* target = state.pixels.data() + stride * state.cinfo.output_scanline;
@@ -147,14 +170,20 @@ bool Image::initWithImageData(const uint8_t* data, size_t size, const std::strin
 }
 
 bool Image::initWithImageFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        clear();
-        logWarning("[render] cannot open image %s", path.c_str());
-        return false;
+    clear();
+    std::vector<uint8_t> bytes;
+    if (!FileUtils::getInstance()->readWholeFile(path, bytes)) {
+        return false; // the file layer logged which file and why
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return initWithImageData(bytes.data(), bytes.size(), path);
+}
+
+void Image::setPixelLimit(int pixelsPerSide) {
+    pixelLimit.store(std::clamp(pixelsPerSide, 1, MaxSide), std::memory_order_relaxed);
+}
+
+int Image::getPixelLimit() {
+    return pixelLimit.load(std::memory_order_relaxed);
 }
 
 bool Image::initWithRawData(const uint8_t* rgba, int width, int height, bool premultiplied) {
@@ -182,13 +211,20 @@ bool Image::decodePNG(const uint8_t* data, size_t size, const std::string& origi
         logWarning("[render] %s: corrupt PNG (%s)", origin.c_str(), image.message);
         return false;
     }
-    if (!acceptableSize(image.width, image.height, origin)) {
+    if (!acceptableDecodedSize(image.width, image.height, origin)) {
         png_image_free(&image);
         return false;
     }
     bool alpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
     image.format = PNG_FORMAT_RGBA;
-    PixelBuffer pixels(PNG_IMAGE_SIZE(image));
+    PixelBuffer pixels;
+    try {
+        pixels.resize(PNG_IMAGE_SIZE(image));
+    } catch (const std::bad_alloc&) {
+        logWarning("[render] %s: out of memory for %ux%u pixels", origin.c_str(), image.width, image.height);
+        png_image_free(&image);
+        return false;
+    }
     if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
         logWarning("[render] %s: corrupt or truncated PNG (%s)", origin.c_str(), image.message);
         png_image_free(&image);
@@ -206,7 +242,9 @@ bool Image::decodePNG(const uint8_t* data, size_t size, const std::string& origi
 bool Image::decodeJPEG(const uint8_t* data, size_t size, const std::string& origin) {
     JpegDecode state;
     if (!runJpegDecode(state, data, size, origin)) {
-        logWarning("[render] %s: corrupt or truncated JPEG (%s)", origin.c_str(), state.error.message);
+        if (state.error.message[0] != '\0') {
+            logWarning("[render] %s: corrupt or truncated JPEG (%s)", origin.c_str(), state.error.message);
+        }
         return false;
     }
     width_ = state.width;

@@ -24,14 +24,23 @@ class Image {
 public:
     enum class Format { Unknown, PNG, JPEG, Raw };
 
-    /// The largest side accepted, in pixels; bigger headers are refused before any pixel memory is reserved.
+    /// The largest side any image may have, in pixels, whatever the pixel limit says.
     static constexpr int MaxSide = 16384;
     /// The largest pixel count accepted (width × height).
     static constexpr int64_t MaxPixels = int64_t(8192) * 8192;
+    /// The pixel limit's default: the largest texture side every GLES2 phone takes.
+    static constexpr int DefaultPixelLimit = 4096;
+
+    /// Pictures decoded from PNG or JPEG bytes whose header declares a side beyond this many pixels are refused
+    /// from the header, before any pixel memory is reserved (a small file can declare a huge picture). Clamped to
+    /// 1..MaxSide. Any thread; set it before pictures load, since a decode on a worker may read the old value.
+    static void setPixelLimit(int pixelsPerSide);
+    static int getPixelLimit();
 
     /// Decodes PNG or JPEG bytes (detected from their signature). `origin` names the source in log lines.
     bool initWithImageData(const uint8_t* data, size_t size, const std::string& origin = "memory");
-    /// Reads and decodes a file at exactly this path (no search paths; resolve names through FileUtils first).
+    /// Reads the file through FileUtils (an absolute path as given, a relative one through the search paths) and
+    /// decodes it. A missing, folder-shaped or unreadable path gives false with one log line; never throws.
     bool initWithImageFile(const std::string& path);
     /// Copies `width` × `height` RGBA pixels, rows top first; `premultiplied` tells whether the colour already is.
     bool initWithRawData(const uint8_t* rgba, int width, int height, bool premultiplied);

@@ -51,11 +51,23 @@ Texture2D* TextureCache::addImage(const std::string& path, PixelFormat format) {
     if (found != textures_.end()) {
         return found->second.get();
     }
+    if (knownToFail(key)) {
+        return nullptr;
+    }
     Image image;
     if (!image.initWithImageFile(key)) {
+        failed_.insert(key);
         return nullptr;
     }
     return addImage(image, key, format);
+}
+
+bool TextureCache::knownToFail(const std::string& key) const {
+    if (failed_.count(key) == 0) {
+        return false;
+    }
+    logDebug("[render] %s failed before; not read again until the cache is cleared", key.c_str());
+    return true;
 }
 
 Texture2D* TextureCache::addImage(const Image& image, const std::string& key, PixelFormat format) {
@@ -88,6 +100,7 @@ bool TextureCache::reloadTexture(const std::string& path) {
         logWarning("[render] cannot reload %s: file not found", path.c_str());
         return false;
     }
+    failed_.erase(key);
     auto found = textures_.find(key);
     if (found == textures_.end()) {
         return addImage(key) != nullptr;
@@ -112,6 +125,9 @@ void TextureCache::removeTextureForKey(const std::string& key) {
     if (textures_.erase(key) == 0) {
         textures_.erase(resolveKey(key));
     }
+    if (!failed_.empty() && failed_.erase(key) == 0) {
+        failed_.erase(resolveKey(key));
+    }
 }
 
 void TextureCache::removeUnusedTextures() {
@@ -119,11 +135,13 @@ void TextureCache::removeUnusedTextures() {
     for (auto it = textures_.begin(); it != textures_.end();) {
         it = it->second->getReferenceCount() == 1 ? textures_.erase(it) : std::next(it);
     }
+    failed_.clear();
 }
 
 void TextureCache::removeAllTextures() {
     ENGINE_ASSERT_ENGINE_THREAD();
     textures_.clear();
+    failed_.clear();
 }
 
 std::string TextureCache::getCachedTextureInfo() const {
@@ -147,6 +165,12 @@ void TextureCache::addImageAsync(const std::string& path, AsyncCallback callback
     std::string key = resolveKey(path);
     if (key.empty()) {
         logWarning("[render] image file not found: %s", path.c_str());
+        if (callback) {
+            callback(nullptr);
+        }
+        return;
+    }
+    if (knownToFail(key)) {
         if (callback) {
             callback(nullptr);
         }
@@ -222,6 +246,8 @@ void TextureCache::deliver(const AsyncRequest& request, Image image) {
     Texture2D* texture = getTextureForKey(request.fullPath);
     if (texture == nullptr && !image.isEmpty()) {
         texture = addImage(image, request.fullPath, request.format);
+    } else if (texture == nullptr) {
+        failed_.insert(request.fullPath);
     }
     auto found = callbacks_.find(request.ticket);
     if (found == callbacks_.end()) {

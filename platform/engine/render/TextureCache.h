@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace engine {
 
@@ -35,13 +36,15 @@ public:
     ~TextureCache() override;
 
     /// The cached texture of the file, or a new one decoded from it now; null with a log line when the file is
-    /// missing or not a picture. Not autoreleased for the caller: the cache holds it.
+    /// missing or not a picture. A file that failed to read or decode is remembered and not read again (null, no
+    /// warning) until `removeTextureForKey`, `removeUnusedTextures`, `removeAllTextures` or `reloadTexture` names
+    /// it. Not autoreleased for the caller: the cache holds it.
     Texture2D* addImage(const std::string& path, PixelFormat format = PixelFormat::Default);
     /// The texture cached under `key`, or a new one made from `image` and cached under `key`.
     Texture2D* addImage(const Image& image, const std::string& key, PixelFormat format = PixelFormat::Default);
     /// Decodes the file on the worker thread and creates the texture on the engine thread (through the
     /// scheduler's queue, at the start of a later frame); `callback` then gets it, or null when the file could not
-    /// be read. A file already cached calls back at once.
+    /// be read. A file already cached, or remembered as failed, calls back at once.
     void addImageAsync(const std::string& path, AsyncCallback callback, PixelFormat format = PixelFormat::Default);
     /// Forgets the callbacks of pending async adds (of one file / of all); the decoding still fills the cache.
     void unbindImageAsync(const std::string& path);
@@ -50,13 +53,15 @@ public:
     /// By key, by file name (resolved) or by full path; null when not cached.
     Texture2D* getTextureForKey(const std::string& key) const;
     /// Reads the file again into the cached texture (the same object, so sprites showing it update), or adds it
-    /// when it is not cached. False with a log line when the file cannot be read; the old picture then stays.
+    /// when it is not cached (even when it failed before). False with a log line when the file cannot be read; the
+    /// old picture then stays.
     bool reloadTexture(const std::string& path);
 
     void removeTexture(Texture2D* texture);
     void removeTextureForKey(const std::string& key);
-    /// Drops every texture only the cache holds (reference count 1).
+    /// Drops every texture only the cache holds (reference count 1), and forgets which files failed.
     void removeUnusedTextures();
+    /// Drops every texture and forgets which files failed.
     void removeAllTextures();
 
     size_t getTextureCount() const { return textures_.size(); }
@@ -76,11 +81,15 @@ private:
 
     TextureCache() = default;
     std::string resolveKey(const std::string& path) const;
+    /// Whether the file failed before (logged at debug level, as the warning was given then).
+    bool knownToFail(const std::string& key) const;
     void startWorker();
     void workerLoop();
     void deliver(const AsyncRequest& request, Image image);
 
     std::unordered_map<std::string, RefPtr<Texture2D>> textures_;
+    /// Full paths that could not be read or decoded; a character asks for its pictures again and again.
+    std::unordered_set<std::string> failed_;
     RefPtr<Scheduler> scheduler_;
     std::shared_ptr<Link> link_;
 

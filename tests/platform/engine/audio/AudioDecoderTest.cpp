@@ -1,8 +1,12 @@
 #include "engine/audio/AudioDecoder.h"
 #include "engine/files/FileUtils.h"
+#include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -90,6 +94,20 @@ TEST(AudioDecoder, MalformedInputGivesNothing) {
         EXPECT_FALSE(engine::AudioDecoder::decodeData(inputs[i].data(), inputs[i].size(), "mem").has_value());
     }
     EXPECT_FALSE(engine::AudioDecoder::decodeFile(fixture("missing.mp3")).has_value());
+}
+
+TEST(AudioDecoder, MissingFolderOrEmptyFileGivesNothingAndOneLineNamingIt) {
+    testing_support::TempDir dir{"audio"};
+    std::filesystem::create_directories(dir.path() / "folder.mp3");
+    std::ofstream(dir.path() / "empty.wav").flush();
+    for (const char* name : {"missing.mp3", "folder.mp3", "empty.wav"}) {
+        const std::string path = (dir.path() / name).string();
+        testing_support::LogCapture log;
+        EXPECT_FALSE(engine::AudioDecoder::decodeFile(path).has_value()) << name;
+        ASSERT_EQ(log.lines().size(), 1u) << log.text();
+        EXPECT_TRUE(log.contains("[audio]")) << log.text();
+        EXPECT_TRUE(log.contains(path)) << log.text();
+    }
 }
 
 TEST(AudioDecoder, TruncatedAndCorruptedFixturesNeverReadOutOfBounds) {

@@ -5,9 +5,11 @@
 #include "engine/scene/Node.h"
 #include "support/HeadlessDirector.h"
 #include "support/LogCapture.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -176,14 +178,18 @@ TEST_F(ParticleSystemTest, BadFilesGiveAnEmptySystemAndALogLine) {
         std::string file;
         std::string logged;
     };
+    testing_support::TempDir dir{"particles"};
+    std::filesystem::create_directories(dir.path() / "folder.plist");
+    const std::string folder = (dir.path() / "folder.plist").string();
     const Case cases[] = {
-        {"missing_keys.plist", "maxParticles"},
-        {"not_a_plist.plist", "not_a_plist.plist"},
-        {"no_such_file.plist", "no_such_file.plist"},
+        {DataDir + "missing_keys.plist", "maxParticles"},
+        {DataDir + "not_a_plist.plist", "not_a_plist.plist"},
+        {DataDir + "no_such_file.plist", "no_such_file.plist"},
+        {folder, "particle file " + folder + " is not a file"},
     };
     for (const Case& c : cases) {
         log.clear();
-        ParticleSystemQuad* system = place(ParticleSystemQuad::create(DataDir + c.file));
+        ParticleSystemQuad* system = place(ParticleSystemQuad::create(c.file));
         director_.advance(1.0f, 0.1f);
         EXPECT_EQ(system->getParticleCount(), 0) << c.file;
         EXPECT_EQ(system->getTotalParticles(), 0) << c.file;

@@ -4,12 +4,58 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <filesystem>
+#include <string>
+
 #include <png.h>
 
 using engine::Image;
 using namespace rendertest;
 
+// The largest block allocated while watched, C's malloc (the decoders' own) included. Under ASan a hook sees every
+// allocation; this executable's other counter replaces operator new in other builds, so there it stays unknown.
 namespace {
+std::atomic<bool> watching{false};
+std::atomic<size_t> largestBlock{0};
+} // namespace
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
+                                                         void (*)(const volatile void*));
+namespace {
+void recordBlock(const volatile void*, size_t size) {
+    if (watching.load(std::memory_order_relaxed)) {
+        size_t largest = largestBlock.load(std::memory_order_relaxed);
+        while (size > largest && !largestBlock.compare_exchange_weak(largest, size)) {
+        }
+    }
+}
+void ignoreFree(const volatile void*) {}
+const int blockHookInstalled = __sanitizer_install_malloc_and_free_hooks(recordBlock, ignoreFree);
+} // namespace
+#endif
+
+namespace {
+
+/// Watches allocations while it lives.
+class LargestAllocation {
+public:
+    LargestAllocation() {
+        largestBlock = 0;
+        watching = true;
+    }
+    ~LargestAllocation() { watching = false; }
+    static bool known() {
+#if defined(__SANITIZE_ADDRESS__)
+        return blockHookInstalled != 0;
+#else
+        return false;
+#endif
+    }
+    size_t bytes() const {
+        return largestBlock.load();
+    }
+};
 
 // Straight-alpha RGBA, 2x2, top row first: opaque red, half-transparent white, transparent green, opaque blue.
 const std::vector<uint8_t> kStraight = {255, 0, 0, 255, 255, 255, 255, 128, 0, 255, 0, 0, 0, 0, 255, 255};
@@ -169,11 +215,64 @@ TEST(ImageTest, RefusesHugeDimensionsBeforeAllocating) {
     EXPECT_TRUE(log.contains("huge"));
 }
 
-TEST(ImageTest, MissingFileLogsItsPath) {
-    LogCapture log;
+TEST(ImageTest, MissingOrFolderPathGivesFalseAndALogLineNamingIt) {
+    TempDir dir{"render"};
+    std::filesystem::create_directories(dir.path() / "folder.png");
+    for (const std::string& path : {std::string("/nonexistent/picture.png"), (dir.path() / "folder.png").string()}) {
+        LogCapture log;
+        Image image;
+        EXPECT_FALSE(image.initWithImageFile(path)) << path;
+        EXPECT_TRUE(image.isEmpty()) << path;
+        EXPECT_EQ(log.lines().size(), 1u) << log.text();
+        EXPECT_TRUE(log.contains(path)) << log.text();
+    }
+}
+
+// Restores the default limit when a test changed it.
+struct PixelLimitGuard {
+    ~PixelLimitGuard() { Image::setPixelLimit(Image::DefaultPixelLimit); }
+};
+
+TEST(ImageTest, PicturesBeyondThePixelLimitAreRefusedFromTheirHeader) {
+    const std::string data = std::string(PELORIN_SOURCE_DIR) + "/tests/data/render/";
+    PixelLimitGuard guard;
+    EXPECT_EQ(Image::getPixelLimit(), 4096);
+    struct Case {
+        std::string path;
+        int limit;
+    };
+    const Case cases[] = {
+        {data + "jpeg-declares-huge-size.jpg", Image::DefaultPixelLimit}, // 1771x12918 in 99 bytes
+        {data + "png-8192x8192.png", Image::DefaultPixelLimit},           // 65 KB of compressed zeros
+        {data + "png-8192x8192.png", 8191},
+    };
+    for (const Case& c : cases) {
+        Image::setPixelLimit(c.limit);
+        LogCapture log;
+        Image image;
+        LargestAllocation allocation;
+        EXPECT_FALSE(image.initWithImageFile(c.path)) << c.path;
+        if (LargestAllocation::known()) {
+            EXPECT_LT(allocation.bytes(), size_t(1) << 20) << c.path << ": pixel memory reserved before the refusal";
+        }
+        EXPECT_TRUE(image.isEmpty());
+        ASSERT_EQ(log.lines().size(), 1u) << log.text();
+        EXPECT_TRUE(log.contains(c.path)) << log.text();
+        EXPECT_TRUE(log.contains("limit of " + std::to_string(c.limit))) << log.text();
+    }
+    // The limit is a setting: both sides count, and a picture at the limit decodes.
+    Image::setPixelLimit(2);
+    std::vector<uint8_t> square = makePng(2, 2, kStraight, 4);
+    std::vector<uint8_t> wide = makePng(3, 1, std::vector<uint8_t>(12, 9), 4);
+    std::vector<uint8_t> tall = makeJpeg(1, 3, 9, 9, 9);
     Image image;
-    EXPECT_FALSE(image.initWithImageFile("/nonexistent/picture.png"));
-    EXPECT_TRUE(log.contains("/nonexistent/picture.png"));
+    EXPECT_TRUE(image.initWithImageData(square.data(), square.size()));
+    EXPECT_FALSE(image.initWithImageData(wide.data(), wide.size()));
+    EXPECT_FALSE(image.initWithImageData(tall.data(), tall.size()));
+    Image::setPixelLimit(0);
+    EXPECT_EQ(Image::getPixelLimit(), 1);
+    Image::setPixelLimit(1 << 30);
+    EXPECT_EQ(Image::getPixelLimit(), Image::MaxSide);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 using namespace engine;
@@ -103,12 +104,36 @@ TEST_F(TextureCacheTest, ReloadUpdatesTheSameTextureAndKeepsItOnFailure) {
 
 TEST_F(TextureCacheTest, MissingOrBrokenFilesGiveNullAndALogLine) {
     writeFile(dir_.path() / "broken.png", {0x89, 'P', 'N', 'G', 1, 2, 3});
+    std::filesystem::create_directories(dir_.path() / "folder.png");
     LogCapture log;
     EXPECT_EQ(cache_->addImage(file("missing.png")), nullptr);
     EXPECT_EQ(cache_->addImage(file("broken.png")), nullptr);
+    EXPECT_EQ(cache_->addImage(file("folder.png")), nullptr);
     EXPECT_TRUE(log.contains("missing.png"));
     EXPECT_TRUE(log.contains("broken.png"));
+    EXPECT_TRUE(log.contains("folder.png"));
     EXPECT_EQ(cache_->getTextureCount(), 0u);
+}
+
+TEST_F(TextureCacheTest, AFailedFileIsReadOnceUntilTheCacheIsCleared) {
+    std::vector<uint8_t> truncated = solidPng(8, 8, 1, 2, 3);
+    truncated.resize(truncated.size() / 2);
+    writeFile(dir_.path() / "truncated.png", truncated);
+    LogCapture log;
+    auto warnings = [&] { return log.count(engine::LogLevel::Warning, "truncated.png"); };
+    EXPECT_EQ(cache_->addImage(file("truncated.png")), nullptr);
+    EXPECT_EQ(cache_->addImage(file("truncated.png")), nullptr);
+    EXPECT_EQ(warnings(), 1u) << log.text();
+
+    cache_->removeUnusedTextures();
+    EXPECT_EQ(cache_->addImage(file("truncated.png")), nullptr);
+    EXPECT_EQ(warnings(), 2u) << "tried again once the cache was cleared";
+
+    writeFile(dir_.path() / "truncated.png", solidPng(8, 8, 1, 2, 3));
+    EXPECT_EQ(cache_->addImage(file("truncated.png")), nullptr) << "still remembered";
+    cache_->removeAllTextures();
+    EXPECT_NE(cache_->addImage(file("truncated.png")), nullptr);
+    EXPECT_EQ(warnings(), 2u);
 }
 
 // The worker decodes on its own thread; the test waits for its result to be queued, then runs the queue as the
@@ -166,6 +191,29 @@ TEST_F(TextureCacheAsyncTest, MissingFileCallsBackWithNull) {
     cache_->addImageAsync(file("missing.png"), [&](Texture2D* texture) { called = texture == nullptr; });
     EXPECT_TRUE(called);
     EXPECT_TRUE(log.contains("missing.png"));
+}
+
+TEST_F(TextureCacheAsyncTest, FolderOrBrokenFileCallsBackWithNullOnceAndIsNotReadAgain) {
+    std::filesystem::create_directories(dir_.path() / "folder.png");
+    writeFile(dir_.path() / "broken.png", {0x89, 'P', 'N', 'G', 1, 2, 3});
+    for (const char* name : {"folder.png", "broken.png"}) {
+        LogCapture log;
+        bool called = false;
+        Texture2D* delivered = nullptr;
+        cache_->addImageAsync(file(name), [&](Texture2D* texture) {
+            called = true;
+            delivered = texture;
+        });
+        runQueueUntil(*scheduler_, [&] { return called; });
+        ASSERT_TRUE(called) << name;
+        EXPECT_EQ(delivered, nullptr) << name;
+        EXPECT_EQ(log.count(engine::LogLevel::Warning, name), 1u) << log.text();
+
+        bool again = false;
+        cache_->addImageAsync(file(name), [&](Texture2D* texture) { again = texture == nullptr; });
+        EXPECT_TRUE(again) << name << ": a remembered failure calls back at once";
+        EXPECT_EQ(log.count(engine::LogLevel::Warning, name), 1u) << log.text();
+    }
 }
 
 TEST_F(TextureCacheAsyncTest, ResultsForADestroyedCacheAreIgnored) {
