@@ -2,6 +2,7 @@
 
 #include "app/TextHelpers.h"
 #include "engine/audio/SimpleAudioEngine.h"
+#include "engine/base/Log.h"
 #include "engine/files/FileUtils.h"
 
 #include <vector>
@@ -16,6 +17,9 @@ std::string fullPathOf(const std::string& path) {
 
 void IAudioAdapter::playBackgroundMusic(const std::string& path, bool loop, bool force) {
     std::string fullPath = fullPathOf(path);
+    if (fullPath.empty() && !path.empty()) {
+        engine::logWarning("[audio] background music \"%s\" is not found; the current track goes on", path.c_str());
+    }
     if (!force && (fullPath.empty() || fullPath == curBgMusicPath)) {
         return;
     }

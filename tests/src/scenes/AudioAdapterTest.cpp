@@ -10,6 +10,7 @@
 #include "resources/ArmatureDataDeal.h"
 #include "sim/host/SoundHostModel.h"
 #include "support/HeadlessDirector.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -398,8 +399,10 @@ TEST_F(AudioAdapterTest, BackgroundMusicRestartsOnlyWhenForcedOrNew) {
     EXPECT_NEAR(audio->getBackgroundMusicPosition(), 0.2, 0.02); // kept playing
     adapter()->playBackgroundMusic(kWav, true, true);
     EXPECT_EQ(audio->getBackgroundMusicPosition(), 0.0); // restarted
+    testing_support::LogCapture log;
     adapter()->playBackgroundMusic("missing.mp3", true, false);
     EXPECT_EQ(audio->getBackgroundMusicPath(), kWav);
+    EXPECT_TRUE(log.contains("missing.mp3")) << log.text();
 
     adapter()->playBackgroundMusic(kMp3, true, false);
     EXPECT_EQ(adapter()->curBgMusicPath, kMp3);
