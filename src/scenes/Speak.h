@@ -128,8 +128,10 @@ public:
     /// text]; the first record of a key wins. Unreadable records are left out with one log line for the file.
     static void readCfgByPath(const std::string& path);
     static void clearCfg();
-    /// The records of a collection text; `source` names it in the log line about unreadable records.
-    static std::map<std::string, _singleCfgInfo> parseCfgCollection(const std::string& text, const std::string& source);
+    /// The records of a collection text; `source` names it in the log line about unreadable records, whose
+    /// number `leftOut` receives when given.
+    static std::map<std::string, _singleCfgInfo> parseCfgCollection(const std::string& text, const std::string& source,
+                                                                    int* leftOut = nullptr);
     /// The collection key of the configuration path `path` ("a/b/" has key "b" and folder "a/"), or empty when
     /// the collection has no such record; `dir` receives the folder when the path has one.
     static std::string getSingleCfgKey(const std::string& path, std::string& dir);

@@ -31,7 +31,8 @@ bool flagOf(const std::string& text) {
 
 } // namespace
 
-std::map<std::string, _singleCfgInfo> Speak::parseCfgCollection(const std::string& text, const std::string& source) {
+std::map<std::string, _singleCfgInfo> Speak::parseCfgCollection(const std::string& text, const std::string& source,
+                                                                int* leftOut) {
     std::map<std::string, _singleCfgInfo> records;
     int unreadable = 0;
     std::string firstUnreadable;
@@ -62,6 +63,9 @@ std::map<std::string, _singleCfgInfo> Speak::parseCfgCollection(const std::strin
                            "records are separated by \"-----\", key and texts by \"#####\"",
                            source.c_str(), unreadable, firstUnreadable.c_str());
     }
+    if (leftOut) {
+        *leftOut = unreadable;
+    }
     return records;
 }
 
@@ -71,8 +75,9 @@ void Speak::readCfgByPath(const std::string& path) {
     if (path.empty() || !files->isFileExist(path)) {
         return;
     }
-    m_cfgInfoCollect = parseCfgCollection(files->getStringFromFile(path), path);
-    if (m_cfgInfoCollect.empty()) {
+    int leftOut = 0;
+    m_cfgInfoCollect = parseCfgCollection(files->getStringFromFile(path), path, &leftOut);
+    if (m_cfgInfoCollect.empty() && leftOut == 0) {
         engine::logWarning("[speech] %s holds no sayings; every saying reads its own folder", path.c_str());
     }
 }
