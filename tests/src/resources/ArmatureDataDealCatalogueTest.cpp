@@ -275,10 +275,12 @@ TEST_F(ArmatureDataDealCatalogueTest, StoryAudioFoldersKnownToTheSpeechCollectio
     engine::FileUtils::getInstance()->setDefaultResourceRootPath(pack.slashed());
     const std::string dir = pack.slashed() + "story/";
     // Neither folder exists under the story; only the collection knows "zov001".
-    EXPECT_EQ(deal()->getStoryAudioPath("zov001", dir), pack.slashed() + "storysource/zov001/");
+    // Packaged answers are named relative to the package root.
+    EXPECT_EQ(deal()->getStoryAudioPath("zov001", dir), "storysource/zov001/");
     Speak::readCfgByPath("sayings.txt");
     EXPECT_EQ(deal()->getStoryAudioPath("zov001", dir), dir + "audio/zov001/");
-    EXPECT_EQ(deal()->getStoryAudioPath("zov002", dir), pack.slashed() + "storysource/zov002/");
+    EXPECT_EQ(deal()->getStoryAudioPath("zov002", dir), "storysource/zov002/");
+    EXPECT_TRUE(engine::FileUtils::getInstance()->isDirectoryExist(deal()->getStoryAudioPath("zov002", dir)));
 }
 
 } // namespace
