@@ -19,13 +19,16 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from content import characters, extras, pack, sounds  # noqa: E402
+from content import draw  # noqa: E402
 from content.draw import bubble, dot, landscape  # noqa: E402
 from content.skel import skeleton_xml  # noqa: E402
 
 REPO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 MANIFEST = "tools/content/MANIFEST.txt"
 HD = "assets/HDRes/"
+LOW = "assets/LOWRes/"
 ASSETS = "assets/"
+LOADING_EXAMPLES = "tests/data/loading/"
 
 
 class Output:
@@ -46,6 +49,9 @@ class Output:
     def png(self, rel, picture):
         picture.save(self.path(rel), optimize=True)
 
+    def jpg(self, rel, picture):
+        picture.save(self.path(rel), quality=70, optimize=True)
+
 
 def build_characters(out):
     for c in characters.all_characters():
@@ -53,10 +59,12 @@ def build_characters(out):
         out.text(xml, skeleton_xml(c.name, c.armatures))
         if c.sheet:
             sheet, placed = pack.pack(c.pictures)
-            base = HD + c.folder + c.sheet
-            out.png(base + ".png", sheet)
-            out.text(base + ".plist", pack.plist_text(placed, c.sheet + ".png", sheet.size))
-            out.text(base + ".atlas", pack.atlas_text(placed, c.sheet + ".png", c.sheet, sheet.size))
+            copies = [(HD, c.sheet)] + ([(LOW, c.low_sheet)] if c.low_sheet else [])
+            for root, name in copies:
+                base = root + c.sheet_folder + name
+                out.png(base + ".png", sheet)
+                out.text(base + ".plist", pack.plist_text(placed, name + ".png", sheet.size))
+                out.text(base + ".atlas", pack.atlas_text(placed, name + ".png", name, sheet.size))
 
 
 def build(out, with_sounds):
@@ -74,19 +82,42 @@ def build(out, with_sounds):
     landscape(1024, 768).save(out.path(HD + "armAnimations/aniloading/img/loading_bg.jpg"), quality=70,
                               optimize=True)
 
+    # The cloud's skeleton goes with the mascot's, which every module loads, so that it is there whenever a
+    # transition shows it; its sheet has a copy per screen kind.
+    cloud_sheets = "theme/common/animation/hold/cloudts_%s80.plist"
     lists = {
-        "anipel": (["armAnimations/anipel/PEL6.xml", "armAnimations/anipel/PET_01.xml"],
-                   ["armAnimations/anipel/PEL6.plist", "armAnimations/anipel/PET_01.plist"]),
+        "anipel": (["armAnimations/anipel/PEL6.xml", "armAnimations/anipel/PET_01.xml",
+                    "armAnimations/anipel/cloudts.xml"],
+                   ["armAnimations/anipel/PEL6.plist", "armAnimations/anipel/PET_01.plist", cloud_sheets % "ios"],
+                   ["armAnimations/anipel/PEL6.plist", "armAnimations/anipel/PET_01.plist", cloud_sheets % "an"]),
+        # the main view's extra folder; its armature shows pictures of the mascot's sheet, which anipel loads
+        "animianmian": (["armAnimations/animianmian/PELSPE_mianmian.xml"], []),
         "aniloading": (["armAnimations/aniloading/animation/PEL6_loading.xml"], ["armAnimations/anipel/PEL6.plist"]),
         "anienter": (["armAnimations/anienter/animation/wjkx.xml"], ["armAnimations/anienter/animation/wjkx.plist"]),
         "anigushi": (["armAnimations/anigushi/gushi_tuzi.xml"], ["armAnimations/anigushi/gushi_tuzi.plist"]),
     }
-    for name, (xml_files, sheets) in sorted(lists.items()):
-        out.text(ASSETS + "common/pathList/%s.txt" % name, extras.path_list(xml_files, sheets))
+    for name, files in sorted(lists.items()):
+        out.text(ASSETS + "common/pathList/%s.txt" % name, extras.path_list(*files))
+
+    out.png(HD + "vora/img/load/loading_panel.png", draw.loading_panel())
+    out.png(HD + "vora/img/load/loading_panel_content.png", draw.loading_panel_content())
+    out.png(HD + "vora/img/bg.png", draw.welcome_background())
+    out.jpg(HD + "armAnimations/anienter/img/load.jpg", draw.settings_background())
 
     for folder_name, text in sorted(extras.SAYINGS.items()):
         out.text(ASSETS + folder_name + "action.cfg", text)
     out.png(ASSETS + "speech/pel_hello/hello.png", bubble())
+    for folder_name, files in sorted(extras.FOLDER_SAYINGS.items()):
+        for name, text in sorted(files.items()):
+            out.text(ASSETS + folder_name + name, text)
+    out.text(ASSETS + extras.COLLECTION_PATH, extras.collection_text(extras.COLLECTION))
+
+    out.text(LOADING_EXAMPLES + "README.md", extras.LOADING_README)
+    out.text(LOADING_EXAMPLES + "sandbox/loading/loading.info", extras.loading_info_text(extras.CAMPAIGN))
+    out.jpg(LOADING_EXAMPLES + "sandbox/loading/loading.jpg", draw.campaign_background())
+    for name, doc in sorted(extras.LOADING_INFO_VARIANTS.items()):
+        out.text(LOADING_EXAMPLES + "info/" + name, extras.loading_info_text(doc))
+    out.text(LOADING_EXAMPLES + "info/broken.info", extras.BROKEN_LOADING_INFO)
 
     out.text(ASSETS + "petconfigs/petRGB.txt", extras.pet_rgb_text())
     out.text(ASSETS + "petconfigs/petBody.json",

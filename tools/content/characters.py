@@ -20,10 +20,12 @@ WHITE = (250, 250, 250, 255)
 class Character:
     """One skeleton file with its sheet: armatures, the pictures they use, and where they live."""
 
-    def __init__(self, name, folder, sheet=None):
+    def __init__(self, name, folder, sheet=None, sheet_folder=None, low_sheet=None):
         self.name = name
         self.folder = folder  # under the asset root, ends with "/"
         self.sheet = sheet  # sheet name when this character packs its own pictures
+        self.sheet_folder = sheet_folder or folder  # where the sheet sits (under HDRes/), when not beside the skeleton
+        self.low_sheet = low_sheet  # name of a copy of the sheet for low-resolution screens (under LOWRes/)
         self.armatures = []
         self.pictures = {}
 
@@ -516,5 +518,103 @@ def pet():
     return c
 
 
+# --- the cloud transition ---------------------------------------------------------------------------------------------
+
+CLOUD = (252, 252, 255, 255)
+CLOUD_SHADE = (200, 216, 242, 255)
+CLOUD_RIM = (150, 176, 218, 255)
+
+# Puffs of the cloud bank: (picture, x, y, drift phase). Shown at scale 0.56 from a point near the window's left
+# edge, the bank spans the window's width in a band across its middle.
+CLOUD_PUFFS = [
+    ("cloudts_puff_b", -120, 420, 0), ("cloudts_puff_m", 240, 470, 1), ("cloudts_puff_b", 560, 440, 2),
+    ("cloudts_puff_m", 900, 480, 3), ("cloudts_puff_b", 1220, 430, 0), ("cloudts_puff_m", 1560, 470, 1),
+    ("cloudts_puff_b", 1880, 440, 2),
+    ("cloudts_puff_b", -40, 150, 3), ("cloudts_puff_b", 320, 190, 0), ("cloudts_puff_b", 700, 140, 1),
+    ("cloudts_puff_b", 1060, 180, 2), ("cloudts_puff_b", 1420, 150, 3), ("cloudts_puff_b", 1780, 190, 0),
+    ("cloudts_puff_m", -140, -120, 1), ("cloudts_puff_b", 200, -90, 2), ("cloudts_puff_m", 540, -140, 3),
+    ("cloudts_puff_b", 880, -100, 0), ("cloudts_puff_m", 1240, -130, 1), ("cloudts_puff_b", 1580, -90, 2),
+    ("cloudts_puff_m", 1920, -120, 3),
+    ("cloudts_wisp", 80, 300, 1), ("cloudts_wisp", 1000, 320, 3), ("cloudts_wisp", 1700, 20, 0),
+]
+CLOUD_PIVOTS = {"cloudts_puff_b": (80, 48), "cloudts_puff_m": (56, 34), "cloudts_wisp": (40, 9)}
+
+
+def puff(width, height):
+    """Overlapping round lumps with one rim around them all and a blue shade underneath, so that the bank reads on a
+    pale background too."""
+    c = d.Canvas(width, height)
+    lumps = [(0.05, 0.35, 0.42, 0.95), (0.25, 0.08, 0.68, 0.8), (0.55, 0.25, 0.95, 0.92)]
+    base = (6, height * 0.5, width - 6, height - 4)
+    rim = 2.0
+    for box in [base] + [(width * x0, height * y0, width * x1, height * y1) for x0, y0, x1, y1 in lumps]:
+        c.rounded((box[0] - rim, box[1] - rim, box[2] + rim, box[3] + rim), (box[3] - box[1]) / 2 + rim, CLOUD_RIM,
+                  outline=None)
+    c.rounded(base, (base[3] - base[1]) / 2, CLOUD_SHADE, outline=None)
+    for x0, y0, x1, y1 in lumps:
+        c.ellipse((width * x0, height * y0, width * x1, height * y1), CLOUD, outline=None)
+    c.rounded((10, height * 0.52, width - 10, height - 12), height * 0.16, CLOUD, outline=None)
+    return c.done()
+
+
+def cloud():
+    """The cloud bank that covers the switch between the main view and the world map."""
+    c = Character("cloudts", "armAnimations/anipel/", "cloudts_ios80", "theme/common/animation/hold/",
+                  "cloudts_an80")
+    wisp = d.Canvas(80, 18).rounded((1, 3, 79, 15), 6, (240, 244, 252, 220), outline=None)
+    c.pictures.update({"cloudts_puff_b": puff(160, 96), "cloudts_puff_m": puff(112, 68), "cloudts_wisp": wisp.done()})
+    arm = Armature("cloudts")
+    arm.bone("root")
+    for i, (picture, x, y, _) in enumerate(CLOUD_PUFFS):
+        arm.bone("puff%02d" % i, "root", x=x, y=y)
+    for i, (picture, _, _, _) in enumerate(CLOUD_PUFFS):
+        arm.slot("puff%02d" % i, "puff%02d" % i, i)
+    arm.skin("default", {"puff%02d" % i: [image(picture, CLOUD_PIVOTS[picture])]
+                         for i, (picture, _, _, _) in enumerate(CLOUD_PUFFS)})
+    gather = arm.animation("cloud_in", 24, 1)
+    drift = arm.animation("cloud_drift", 48, 0)
+    part = arm.animation("cloud_out", 24, 1)
+    for i, (_, x, _, phase) in enumerate(CLOUD_PUFFS):
+        bone = "puff%02d" % i
+        away = -900 if x < 900 else 900
+        m.move(gather, bone, [(0, (away, 0)), (24, (0, 0))], ("eased", 1))
+        m.scale(gather, bone, [(0, (0.6, 0.6)), (24, (1, 1))], ("eased", 1))
+        dx, dy = (14, 6) if phase % 2 == 0 else (-12, -8)
+        cycle = [(0, 0), (dx, dy), (0, 0), (-dx, -dy)]
+        cycle = cycle[phase:] + cycle[:phase]  # neighbours drift out of step; the last key repeats the first
+        m.move(drift, bone, [(12 * k, cycle[k]) for k in range(4)] + [(48, cycle[0])])
+        m.move(part, bone, [(0, (0, 0)), (24, (away, 0))], ("eased", -1))
+        m.scale(part, bone, [(0, (1, 1)), (24, (0.6, 0.6))], ("eased", -1))
+    c.armatures.append(arm)
+    return c
+
+
+# --- the main view's three-part saying --------------------------------------------------------------------------------
+
+def spe_in(a, r):
+    rig.wave(a, r)
+
+
+def spe_talk(a, r):
+    rig.say(a, r)
+    m.bob(a, r["head"], 3, 2)
+
+
+def spe_out(a, r):
+    rig.bow(a, r)
+    a.event(a.duration // 3, sound="boing.mp3")
+
+
+def spe_mianmian():
+    """A mascot armature that the speech controller plays in three parts: lead-in, talking loop, close."""
+    c = Character("PELSPE_mianmian", "armAnimations/animianmian/")
+    arm = Armature("PELSPE_mianmian")
+    mascot_rig(arm)
+    add_moves(arm, [("PELSPE_in", spe_in, 36, 1), ("PELSPE_talk", spe_talk, 24, 0), ("PELSPE_out", spe_out, 30, 1)],
+              MASCOT_RIG)
+    c.armatures += [arm, propeller()]
+    return c
+
+
 def all_characters():
-    return [mascot(), loading_mascot(), bird(), rabbit(), pet()]
+    return [mascot(), loading_mascot(), bird(), rabbit(), pet(), cloud(), spe_mianmian()]

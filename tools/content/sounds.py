@@ -37,6 +37,11 @@ SOUNDS = {
     "vora/audio/zov001/zov001.mp3": "hi! I am Pel. let's learn together!",
     "speech/pel_hello/hello.mp3": "hello! nice to see you!",
     "speech/pel_story/story.mp3": "look! a little bird. it says hello. good job!",
+    "speech/pel_name/name.mp3": "you did it! well done!",
+    "speech/pack/wow.mp3": "wow! look at that!",
+    "speech/pack/count.mp3": "one, two, three!",
+    "speech/pack/three.mp3": "hello! shall we play?",
+    "allaudios/13/baobao.mp3": "little friend!",
 }
 
 # Per-movement sounds ("anisound.cfg" beside the sounds): key armature_index -> file in the same folder.
