@@ -1,0 +1,416 @@
+#include "sim/roads/Road.h"
+
+#include "app/AppStart.h"
+#include "app/DataClond.h"
+#include "app/DataClondFiles.h"
+#include "app/pelStaticData.h"
+#include "engine/app/AppRunner.h"
+#include "engine/app/Application.h"
+#include "engine/base/Log.h"
+#include "engine/files/FileUtils.h"
+#include "engine/files/UserDefault.h"
+#include "engine/render/GLContext.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Director.h"
+#include "engine/sprites/AnimationCache.h"
+#include "engine/sprites/SpriteFrameCache.h"
+#include "net/DownLoadUtil.h"
+#include "resources/ArmatureDataDeal.h"
+#include "resources/DBCCFactoryAsync.h"
+#include "scenes/SoundUtil.h"
+#include "scenes/Speak.h"
+#include "sim/roads/SimWindow.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <system_error>
+
+namespace sim {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr float kFrameSeconds = 1.0f / 60.0f;
+// Long enough for any worker to finish a file; a worker that takes longer is stuck, and the frame goes on anyway.
+constexpr double kWorkerWaitSeconds = 30.0;
+
+struct Script {
+    bool firstInstall = true;
+    /// After the first "setAllReady", open the main view again behind a later loading scene.
+    bool reopen = false;
+};
+
+// Host calls that come every frame or for every file; the log has them, the printout leaves them out.
+const std::set<std::string> kQuietMethods = {"getCurrentPosition", "getSoundDuration", "getVolume",    "setVolume",
+                                             "getFileList",        "getPathDirs",      "getSdcardPath"};
+
+// Frames between the start of a stage and its picture, so the picture shows the stage under way.
+int pictureDelay(const std::string& stage) {
+    if (stage == "welcome") {
+        return 45;
+    }
+    if (stage == "fly-in" || stage == "fly-out") {
+        return 20;
+    }
+    if (stage == "settings") {
+        return 5;
+    }
+    return 0;
+}
+
+std::string stateOf(const LoadingView& view) {
+    if (!view.present) {
+        return "launch";
+    }
+    if (view.settingsShown) {
+        return "settings";
+    }
+    if (view.firstLoading) {
+        return view.welcomePlaying ? "welcome" : "loading";
+    }
+    if (!view.flyInDone) {
+        return "fly-in";
+    }
+    return view.flyOutStarted ? "fly-out" : "loading";
+}
+
+// The state a new process of the app starts from: no engine, no caches, no singletons of the system; the files on
+// disk stay.
+void forgetProcess() {
+    Speak::clearCfg();
+    engine::AppRunner::reset();
+    engine::Application::destroyInstance();
+    engine::Director::destroyInstance();
+    DataClond::destroyDataClond();
+    DownLoadUtil::destoryInstance();
+    DBCCFactoryAsync::destroyInstance();
+    engine::SpriteFrameCache::destroyInstance();
+    engine::AnimationCache::destroyInstance();
+    ArmatureDataDeal::destroyShareDataDeal();
+    pelStaticData::destroyShareData();
+    engine::UserDefault::destroyInstance();
+    engine::FileUtils::destroyInstance();
+    forgetLoading();
+}
+
+// The process ends: the host stops what it plays for the app, then everything the app had goes.
+void endProcess() {
+    SoundUtil::getInstance()->stop();
+    forgetProcess();
+}
+
+bool startProcess(const RoadOptions& options, HostModel& host, bool draw) {
+    forgetProcess();
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    files->setDefaultResourceRootPath(options.content);
+    files->setWritablePath(options.data + "writable/");
+    // The simulator never reaches the statistics server; the records stay in the writable folder.
+    DataClondSettings offline;
+    offline.serverBaseUrl.clear();
+    setDataClondSettings(offline);
+    host.attach(engine::Director::getInstance()->getScheduler());
+    host.reportFirstInstall();
+    AppStart::initHook();
+    if (draw && !options.window) {
+        return engine::AppRunner::startHeadless(options.width, options.height);
+    }
+    return engine::AppRunner::start(options.width, options.height);
+}
+
+Script scriptOf(const std::string& name) {
+    Script script;
+    script.firstInstall = name == "first-launch";
+    script.reopen = name == "launch";
+    return script;
+}
+
+bool knownRoad(const std::string& name) {
+    const std::vector<std::string>& names = roadNames();
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// An installed app has run before: without an earlier run in the folder, a quiet first launch makes one.
+bool hasEarlierRun(const RoadOptions& options) {
+    std::error_code error;
+    return fs::exists(options.data + "writable/" + "UserDefault.xml", error);
+}
+
+class RoadRun {
+public:
+    RoadRun(const std::string& name, const RoadOptions& options, const std::function<void(const RoadFrame&)>& onFrame)
+        : name_(name), options_(options), onFrame_(onFrame), script_(scriptOf(name)) {}
+
+    RoadResult run() {
+        result_.road = name_;
+        if (!knownRoad(name_)) {
+            print("no road named \"" + name_ + "\"");
+            return result_;
+        }
+        std::error_code error;
+        fs::create_directories(options_.data + "writable/", error);
+        fs::create_directories(options_.data + "sdcard/", error);
+        if (script_.reopen && !hasEarlierRun(options_)) {
+            print("no earlier run in " + options_.data + "; a quiet first launch installs the app first");
+            RoadOptions quiet = options_;
+            quiet.pictures.clear();
+            quiet.window = nullptr;
+            quiet.print = nullptr;
+            runRoad("first-launch", quiet);
+        }
+        const bool files = !options_.pictures.empty();
+        if (files) {
+            fs::create_directories(options_.pictures, error);
+        }
+        HostModelOptions hostOptions;
+        hostOptions.content = options_.content;
+        hostOptions.sandbox = options_.data + "sdcard/";
+        hostOptions.firstInstall = script_.firstInstall;
+        hostOptions.requests = options_.requests;
+        HostModel host(hostOptions);
+        host.setListener([this](const HostModel::LoggedCall& logged) {
+            result_.calls.push_back(logged);
+            if (kQuietMethods.count(logged.call.method) == 0) {
+                print("frame " + std::to_string(frame_) + ": host " + logged.call.method + " " +
+                      HostModel::describe(logged).substr(HostModel::describe(logged).find('(')));
+            }
+        });
+        if (files) {
+            host.logTo(options_.pictures + "host-calls.log");
+        }
+        host::ScopedBridge bridge(host);
+        print(std::string("a ") + (script_.firstInstall ? "first install" : "later launch") + " on " +
+              options_.content + ", requests answered: " + requestModeName(options_.requests));
+        if (!startProcess(options_, host, files)) {
+            print("the app did not start");
+            finish(host);
+            return result_;
+        }
+        drawing_ = files && engine::GLContext::getCurrent() != nullptr;
+        if (files && !drawing_) {
+            print("no GL context here: the road runs without pictures");
+        }
+
+        int readyNeeded = 1;
+        int lastReady = 0;
+        std::string progress;
+        const bool holding = options_.window && options_.stayOpen;
+        for (frame_ = 0; frame_ < options_.maxFrames || (holding && result_.ready); ++frame_) {
+            if (options_.window && !options_.window->pumpEvents()) {
+                result_.closed = true;
+                print("the window was closed");
+                break;
+            }
+            DBCCFactoryAsync::getInstance()->waitForWorkers(kWorkerWaitSeconds);
+            engine::AppRunner::stepFrame(kFrameSeconds);
+            const LoadingView view = lookAtLoading();
+            keepFrameWhilePending();
+
+            const std::string state = stateOf(view);
+            if (state != stage_) {
+                enterStage(state);
+            }
+            if (view.progressText != progress) {
+                progress = view.progressText;
+                if (!progress.empty()) {
+                    print("frame " + std::to_string(frame_) + ": progress " + progress + " (" +
+                          std::to_string(view.loaded) + " of " + std::to_string(view.total) + ")");
+                }
+                if (progress == "100%") {
+                    enterStage("progress");
+                }
+            }
+            if (host.readyCount() > lastReady) {
+                lastReady = host.readyCount();
+                enterStage("ready");
+                if (lastReady >= readyNeeded && script_.reopen && readyNeeded == 1) {
+                    if (openMainViewBehindLoading()) {
+                        print("frame " + std::to_string(frame_) + ": the main view opens again behind the loading");
+                        readyNeeded = 2;
+                    }
+                }
+            }
+            capturePending();
+            if (onFrame_) {
+                onFrame_(RoadFrame{frame_, view, stage_, host});
+            }
+            if (lastReady >= readyNeeded && !result_.ready) {
+                result_.ready = true;
+                if (holding) {
+                    print("frame " + std::to_string(frame_) + ": the road is done; close the window to end");
+                    continue;
+                }
+                ++frame_;
+                break;
+            }
+        }
+        result_.frames = frame_;
+        if (!result_.ready && !result_.closed) {
+            print("gave up after " + std::to_string(frame_) + " frames without \"setAllReady\"");
+        }
+        finish(host);
+        return result_;
+    }
+
+private:
+    void print(const std::string& line) const {
+        if (options_.print) {
+            options_.print("[" + name_ + "] " + line);
+        }
+    }
+
+    void enterStage(const std::string& stage) {
+        // A stage that began before the picture of the last one was due takes that picture now, from the frame
+        // before this one.
+        if (pending_) {
+            takePicture(lastImage_);
+        }
+        if (stage != "progress" && stage != "ready") {
+            stage_ = stage;
+        }
+        print("frame " + std::to_string(frame_) + ": stage " + stage);
+        pending_ = RoadStage{stage, frame_, std::string(), engine::Image()};
+        pictureAt_ = frame_ + pictureDelay(stage);
+    }
+
+    engine::Image readFrame() const {
+        if (!drawing_) {
+            return {};
+        }
+        if (options_.window) {
+            return options_.window->screenshot();
+        }
+        engine::Renderer* renderer = engine::Director::getInstance()->getRenderer();
+        return renderer ? renderer->readScreen() : engine::Image();
+    }
+
+    void keepFrameWhilePending() {
+        if (pending_ && drawing_) {
+            lastImage_ = readFrame();
+        }
+    }
+
+    void capturePending() {
+        if (pending_ && frame_ >= pictureAt_) {
+            takePicture(drawing_ ? readFrame() : engine::Image());
+        }
+    }
+
+    void takePicture(engine::Image image) {
+        RoadStage stage = std::move(*pending_);
+        pending_.reset();
+        stage.image = std::move(image);
+        if (!stage.image.isEmpty()) {
+            char file[64];
+            std::snprintf(file, sizeof file, "%02zu_%s.png", result_.stages.size() + 1, stage.name.c_str());
+            const std::string path = options_.pictures + name_ + "_" + file;
+            if (stage.image.saveToPNG(path, false)) {
+                stage.picture = path;
+                print("picture of " + stage.name + ": " + path);
+            }
+        }
+        result_.stages.push_back(std::move(stage));
+    }
+
+    void finish(HostModel& host) {
+        if (pending_) {
+            takePicture(drawing_ ? readFrame() : engine::Image());
+        }
+        result_.unansweredTriples = host.unansweredTriples();
+        for (const std::string& triple : result_.unansweredTriples) {
+            print("unanswered host call: " + triple);
+        }
+        endProcess();
+        host.detach();
+    }
+
+    const std::string name_;
+    const RoadOptions& options_;
+    const std::function<void(const RoadFrame&)>& onFrame_;
+    const Script script_;
+    RoadResult result_;
+    int frame_ = 0;
+    bool drawing_ = false;
+    std::string stage_;
+    std::optional<RoadStage> pending_;
+    int pictureAt_ = 0;
+    engine::Image lastImage_;
+};
+
+// Box filter of one cell from `image`, written at (left, top) of `sheet` (RGBA rows).
+void drawCell(std::vector<uint8_t>& sheet, int sheetWidth, int left, int top, const engine::Image& image, int width,
+              int height) {
+    const engine::PixelBuffer& pixels = image.getData();
+    for (int y = 0; y < height; ++y) {
+        const int y0 = y * image.getHeight() / height;
+        const int y1 = std::max(y0 + 1, (y + 1) * image.getHeight() / height);
+        for (int x = 0; x < width; ++x) {
+            const int x0 = x * image.getWidth() / width;
+            const int x1 = std::max(x0 + 1, (x + 1) * image.getWidth() / width);
+            unsigned sum[4] = {0, 0, 0, 0};
+            for (int sy = y0; sy < y1; ++sy) {
+                for (int sx = x0; sx < x1; ++sx) {
+                    const uint8_t* p = pixels.data() + (static_cast<size_t>(sy) * image.getWidth() + sx) * 4;
+                    for (int c = 0; c < 4; ++c) {
+                        sum[c] += p[c];
+                    }
+                }
+            }
+            const unsigned count = static_cast<unsigned>((y1 - y0) * (x1 - x0));
+            uint8_t* out = sheet.data() + (static_cast<size_t>(top + y) * sheetWidth + left + x) * 4;
+            for (int c = 0; c < 3; ++c) {
+                out[c] = static_cast<uint8_t>(sum[c] / count);
+            }
+            out[3] = 255;
+        }
+    }
+}
+
+} // namespace
+
+const std::vector<std::string>& roadNames() {
+    static const std::vector<std::string> names = {"first-launch", "launch"};
+    return names;
+}
+
+RoadResult runRoad(const std::string& name, const RoadOptions& options,
+                   const std::function<void(const RoadFrame&)>& onFrame) {
+    return RoadRun(name, options, onFrame).run();
+}
+
+engine::Image contactSheet(const std::vector<RoadStage>& stages, int cellWidth) {
+    std::vector<const engine::Image*> images;
+    for (const RoadStage& stage : stages) {
+        if (!stage.image.isEmpty()) {
+            images.push_back(&stage.image);
+        }
+    }
+    engine::Image sheet;
+    if (images.empty() || cellWidth <= 0) {
+        return sheet;
+    }
+    constexpr int kGap = 8;
+    constexpr int kColumns = 3;
+    const int cellHeight = std::max(1, cellWidth * images[0]->getHeight() / std::max(1, images[0]->getWidth()));
+    const int columns = std::min<int>(kColumns, static_cast<int>(images.size()));
+    const int rows = (static_cast<int>(images.size()) + columns - 1) / columns;
+    const int width = kGap + columns * (cellWidth + kGap);
+    const int height = kGap + rows * (cellHeight + kGap);
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+        pixels[i] = pixels[i + 1] = pixels[i + 2] = 48;
+        pixels[i + 3] = 255;
+    }
+    for (size_t i = 0; i < images.size(); ++i) {
+        const int column = static_cast<int>(i) % columns;
+        const int row = static_cast<int>(i) / columns;
+        drawCell(pixels, width, kGap + column * (cellWidth + kGap), kGap + row * (cellHeight + kGap), *images[i],
+                 cellWidth, cellHeight);
+    }
+    sheet.initWithRawData(pixels.data(), width, height, true);
+    return sheet;
+}
+
+} // namespace sim
