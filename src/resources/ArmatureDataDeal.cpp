@@ -16,6 +16,7 @@
 #include "engine/sprites/SpriteFrameCache.h"
 #include "resources/DBCCFactoryAsync.h"
 #include "resources/VisibleRect.h"
+#include "scenes/Speak.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,7 +25,6 @@ namespace {
 
 ArmatureDataDeal* sharedInstance = nullptr;
 USE_INTERFACE_TYPE globalInterfaceType = INTERFACE_TYPE_CURRENT;
-ArmatureDataDeal::SpeechCfgKeyLookup speechCfgKeyLookup = nullptr;
 
 const char* const kHdFolder = "assets/HDRes/";
 const char* const kLowResFolder = "assets/LOWRes/";
@@ -129,12 +129,9 @@ ArmatureDataDeal::ArmatureDataDeal() {
     if (!hasLowRes) {
         files->addSearchPath(packageName(kLowResFolder), true);
     }
+    buildAnimationCatalogue();
     sandboxPath = JavaUtil::getInstance()->getSdcardPath();
     sandboxHdPath = sandboxPath + "/HDRes/";
-}
-
-void ArmatureDataDeal::setSpeechCfgKeyLookup(SpeechCfgKeyLookup lookup) {
-    speechCfgKeyLookup = lookup;
 }
 
 // --- display profile ------------------------------------------------------------------------------------------
@@ -405,7 +402,8 @@ const std::string& ArmatureDataDeal::getStoryAudioPath(const std::string& name, 
         return scratchPath;
     }
     std::string folder = dir + "audio/" + name + "/";
-    bool known = speechCfgKeyLookup && !speechCfgKeyLookup(folder, dir).empty();
+    std::string keyDir;
+    bool known = !Speak::getSingleCfgKey(folder, keyDir).empty();
     if (!known && !engine::FileUtils::getInstance()->isDirectoryExist(folder)) {
         folder = storyAudioFallback(name);
     }

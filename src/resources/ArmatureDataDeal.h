@@ -1,5 +1,7 @@
 #pragma once
 
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -7,6 +9,9 @@ namespace engine {
 class Node;
 class RefArray;
 } // namespace engine
+
+class KWArmatureNode;
+class TouchArmature;
 
 /// Which design resolution the view uses and how configured coordinates convert into it.
 using USE_INTERFACE_TYPE = int;
@@ -29,6 +34,18 @@ enum : int {
     PATH_IN_SANDBOX = 1,
     PATH_IN_SEARCH_PATHS = 2,
 };
+
+/// Where a mascot animation lives now: a movement index of an armature.
+struct _ArmatureAndIdx {
+    int index = 0;
+    /// The armature to show under the current animation version.
+    std::string armatureName;
+    /// The armature the catalogue was written for.
+    std::string baseArmatureName;
+};
+
+/// One body part of the pet: slot name → dress pictures by dress index.
+using _PetBodyData = std::map<std::string, std::vector<std::string>>;
 
 /// The animation subsystem's resource manager: display profiles (interface type, HD type and the transforms
 /// layout code applies to configured values) and resolution of relative resource paths against the host's
@@ -138,13 +155,49 @@ public:
     /// Skeleton data of that name (as given or as a full path) is loaded in the skeletal factory.
     bool getIsDbDataLoadInAllHDTypes(const std::string& name) const;
 
-    /// Answers whether the speech configuration index has an entry for a story audio folder; empty when none.
-    /// Filled by the speech controller when it exists; until then every folder counts as unknown.
-    using SpeechCfgKeyLookup = std::string (*)(const std::string& path, const std::string& dir);
-    static void setSpeechCfgKeyLookup(SpeechCfgKeyLookup lookup);
+    // --- mascot animation catalogue (tables built once at construction) ---------------------------------------
+    /// `name` when it is a current mascot animation name or contains "PELSPE_"; else "PELN_say01".
+    std::string doGetAnimationRealID(const std::string& name) const;
+    /// The current name of an old animation id, or `id` itself when it has none.
+    std::string doGetV32AnimationIDChange(const std::string& id) const;
+    /// `doGetAnimationRealID` of `doGetV32AnimationIDChange`.
+    std::string doGetV32AnimationRealID(const std::string& id) const;
+    /// Where the animation `name` lives (the catalogue, else the "go" table), with the armature to show under the
+    /// current animation version; none for an unknown name.
+    std::optional<_ArmatureAndIdx> doGetArmatureStruct(const std::string& name) const;
+    /// The armature to show for animation `name`, or `name` when the catalogue does not know it.
+    std::string doGetV50AnimationRealID(const std::string& name) const;
+    /// Under animation version 1 the version-6 armature that replaces `armature` ("PEL5..." becomes "PEL6...");
+    /// otherwise `armature` unchanged.
+    std::string doGetV60AnimationRealID(const std::string& armature) const;
+    static _ArmatureAndIdx doMakeArmatureStruct(const std::string& armature, int index);
+    /// Adds `name` to the "go" table as movement 5 of "PEL5ZH".
+    void doAddHelloWorldGoAni(const std::string& name);
+    void doClearHelloWorldGoAni();
+
+    // --- pet dress-up (pictures and colours from the stored pet preferences) ----------------------------------
+    /// The movement the pet armature `pet` ("PET_01" ...) plays in the 4.4.4 screens; "12" for unknown pets.
+    static std::string get4_4_4PetMov(const std::string& pet);
+    /// Shows the stored pictures of the pet's dress slots and colours its body with the stored colour. A null
+    /// node does nothing.
+    void doInitPetArmatureNew(KWArmatureNode* armature);
+    /// `doInitPetArmatureNew` on the character's skeletal armature; a character of the legacy engine is left as
+    /// it is, with a log line (the legacy armature module is not part of this build).
+    void doInitPetArmature(TouchArmature* character);
+    /// Draws a new dress for every body part of the pet body table (and a new body colour from the pet colour
+    /// list), stores it in the pet preferences and shows it. A null node does nothing.
+    void doRandPetDressNew(KWArmatureNode* armature);
+    /// `doRandPetDressNew` on the character's skeletal armature; legacy characters as for `doInitPetArmature`.
+    void doRandPetDress(TouchArmature* character);
+    /// The lines of "petconfigs/petRGB.txt": "r,g,b" each.
+    const std::vector<std::string>& getPetColours() const { return petColours; }
+    /// Body part → its slots' dress pictures, from "petconfigs/petBody.json" (empty without a readable file).
+    const std::map<std::string, _PetBodyData>& getPetBodyTable() const { return petBodyTable; }
 
 private:
     ArmatureDataDeal();
+    /// Fills the catalogue's tables and reads the pet colour list and the pet body table.
+    void buildAnimationCatalogue();
 
     /// The found file (or the last candidate) named so that the engine's file layer opens it.
     std::string searchPathLookup(const std::string& rel, bool* found) const;
@@ -163,6 +216,14 @@ private:
     /// The mascot animation version (which animation set the catalogue picks).
     int USE_PEL_ANIM_VER = 1;
     std::string scratchPath;
+
+    std::map<std::string, std::string> animNamesV0;        ///< current animation names
+    std::map<std::string, std::string> animIdsV32;         ///< old id → current name
+    std::map<std::string, _ArmatureAndIdx> animStructsV50; ///< name → armature and movement
+    std::map<std::string, std::string> armaturesV60;       ///< renamed armatures
+    std::map<std::string, _ArmatureAndIdx> goAnimStructs;  ///< filled at run time
+    std::vector<std::string> petColours;
+    std::map<std::string, _PetBodyData> petBodyTable;
 
     static std::string sandboxHdPath;
 };
