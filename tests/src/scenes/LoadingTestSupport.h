@@ -54,7 +54,6 @@ protected:
         DataClondSettings offline;
         offline.serverBaseUrl.clear();
         setDataClondSettings(offline);
-        engine::WallClock::setFixed(kNow, 0);
         startProcess(kAssets);
     }
 
@@ -69,6 +68,7 @@ protected:
     void startProcess(const std::string& packageRoot) {
         finishProcess();
         director_.emplace(engine::Size(1280, 720), engine::Size(1280, 720));
+        director_->setWallClock(kNow); // the director's end returns the clock to the device
         engine::FileUtils::getInstance()->setDefaultResourceRootPath(packageRoot);
         engine::FileUtils::getInstance()->setWritablePath(writable());
         KWTouchArmature::install();
