@@ -168,16 +168,21 @@ void KWLoadingLayer::playFirstEnterAnim() {
     firstCounter = 1;
 
     KWTouchArmature* greeting = KWTouchArmature::create();
-    if (!greeting->changeArmature(kGreetingArmature, 0)) {
-        engine::logWarning("[loading] greeting armature %s is not loaded; the welcome ends with its sound",
-                           kGreetingArmature);
-    }
+    greeting->changeArmature(kGreetingArmature, 0);
     greeting->setPosition(windowCentre());
     addChild(greeting, 0, kGreetingTag);
-    speak->sayCfg(nullptr, kGreetingSaying, this, static_cast<engine::SEL_CallFunc>(&KWLoadingLayer::pelSayEnd), -1,
-                  std::string(), true, false, 0);
+    const bool speaking =
+        speak->sayCfg(nullptr, kGreetingSaying, this, static_cast<engine::SEL_CallFunc>(&KWLoadingLayer::pelSayEnd), -1,
+                      std::string(), true, false, 0);
+    const bool animating = greeting->getArmature() && greeting->getMovementCount() > 1;
     greeting->playByIndex(1, 0, this, static_cast<engine::SEL_CallFuncO>(&KWLoadingLayer::onFirstEnterAnimEnd),
                           nullptr);
+    // Either end finishes the welcome; with neither, nothing would ever finish it.
+    if (!speaking && !animating) {
+        engine::logWarning("[loading] neither the greeting %s nor its saying %s can play; the welcome is skipped",
+                           kGreetingArmature, kGreetingSaying);
+        firstPlaying = false;
+    }
 
     engine::Label* version =
         engine::Label::createWithSystemFont("v" + Utils::GetInstance()->getPELVersion(), "", kVersionFontSize);
