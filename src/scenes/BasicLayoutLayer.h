@@ -1,13 +1,12 @@
 #pragma once
 
+#include "characters/TouchArmature.h"
 #include "engine/base/RefPtr.h"
 #include "engine/scene/Layer.h"
 
 #include <string>
 #include <utility>
 #include <vector>
-
-class TouchArmature;
 
 /// One character line of a layout file, converted to the current display profile.
 struct _ConFigstuct {
