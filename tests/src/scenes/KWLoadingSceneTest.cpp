@@ -296,6 +296,20 @@ TEST_F(KWLoadingSceneTest, LayoutWithShortLinesGivesNoMascotAndStillEnds) {
     ASSERT_TRUE(stepUntil([&] { return setAllReadyCalls() > 0; }, 10.0f));
 }
 
+TEST_F(KWLoadingSceneTest, MascotWhoseArmatureIsMissingStillEndsTheLoading) {
+    // The layout names the mascot, but its animation data is gone: the character shows nothing and never ends.
+    startProcess(package());
+    fs::copy(kAssets, package(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    fs::remove(package() + "armAnimations/aniloading/animation/PEL6_loading.xml");
+    startProcess(package());
+    KWLoadingScene* scene = open(false, 5, 1);
+    _ConFigstuct* mascot = scene->getLayer()->dogetPelArmConfig();
+    ASSERT_NE(mascot, nullptr);
+    EXPECT_EQ(mascot->armature->getArmature(), nullptr);
+    EXPECT_TRUE(log_.contains("[loading] no mascot can play the fly-in"));
+    ASSERT_TRUE(stepUntil([&] { return setAllReadyCalls() > 0; }, 10.0f));
+}
+
 TEST_F(KWLoadingSceneTest, TheNewestSceneStaysCurrentWhenTheOldOneGoes) {
     engine::RefPtr<KWLoadingScene> first(open(false, 5, 1));
     EXPECT_EQ(KWLoadingScene::curInstance(), first.get());
