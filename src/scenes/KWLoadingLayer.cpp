@@ -21,7 +21,6 @@ namespace {
 constexpr int kCloudZOrder = 999;
 constexpr float kCloudScale = 0.56f;
 constexpr float kVersionFontSize = 42.0f;
-constexpr float kVersionMaxLineWidth = 3.0f;
 
 ArmatureDataDeal* deal() {
     return ArmatureDataDeal::sharedDataDeal();
@@ -189,7 +188,7 @@ void KWLoadingLayer::playFirstEnterAnim() {
     version->setScale(2.0f / 3.0f);
     version->setTextColor(engine::Color4B(255, 255, 255, 255));
     version->setPosition(windowCentre());
-    version->setMaxLineWidth(kVersionMaxLineWidth);
+    // No wrapping width: a width of a few points would stand the version up one character per line.
     addChild(version);
 }
 

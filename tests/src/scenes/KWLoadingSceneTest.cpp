@@ -170,7 +170,7 @@ TEST_F(KWLoadingSceneTest, FirstLaunchEndsAfterTheGreetingAndTheLoading) {
     bool versionShown = false;
     for (engine::Node* child : layer->getChildren()) {
         if (auto* label = dynamic_cast<engine::Label*>(child)) {
-            versionShown = label->getString() == "v7.1.0" && label->getMaxLineWidth() == 3.0f;
+            versionShown = label->getString() == "v7.1.0" && label->getStringNumLines() == 1;
         }
     }
     EXPECT_TRUE(versionShown);
