@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "app/DataClond.h"
+#include "app/HostEntryPoints.h"
 #include "app/TextHelpers.h"
 #include "app/Utils.h"
 #include "app/pelStaticData.h"
@@ -99,6 +100,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
     if (!director->getOpenGLView()) {
         director->setOpenGLView(engine::GLView::create(engine::Size(kDefaultFrameWidth, kDefaultFrameHeight)));
     }
+    // Before anything else can raise a signal or ask for a package, and before the host's threads may call in.
+    HostEntry::install(*director->getScheduler());
     rebuildDirectoryCache();
     ArmatureDataDeal::setInterfaceType(INTERFACE_TYPE_1280);
     // The engine shows no frame statistics, so there is none to turn off.
