@@ -13,6 +13,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scheduler.h"
 #include "net/DownLoadUtil.h"
+#include "scenes/KWLoadingScene.h"
 
 #include <functional>
 #include <mutex>
@@ -125,7 +126,7 @@ void setFirstInstall(int32_t flag) {
 
 void resetPeltoMainView(int32_t value) {
     ENGINE_ASSERT_ENGINE_THREAD();
-    if (SceneHooks::LoadingScene* loading = SceneHooks::getLoadingScene()) {
+    if (KWLoadingScene* loading = KWLoadingScene::curInstance()) {
         loading->resetPeltoMainView(value);
     }
 }

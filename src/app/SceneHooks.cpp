@@ -12,7 +12,6 @@ namespace {
 
 struct Slots {
     SceneHooks::CourseScene* courseScene = nullptr;
-    SceneHooks::LoadingScene* loadingScene = nullptr;
     SceneHooks::CoursePlatform platform;
 };
 
@@ -41,23 +40,6 @@ void SceneHooks::clearCourseScene(CourseScene* scene) {
 SceneHooks::CourseScene* SceneHooks::getCourseScene() {
     ENGINE_ASSERT_ENGINE_THREAD();
     return slots().courseScene;
-}
-
-void SceneHooks::setLoadingScene(LoadingScene* scene) {
-    ENGINE_ASSERT_ENGINE_THREAD();
-    slots().loadingScene = scene;
-}
-
-void SceneHooks::clearLoadingScene(LoadingScene* scene) {
-    ENGINE_ASSERT_ENGINE_THREAD();
-    if (slots().loadingScene == scene) {
-        slots().loadingScene = nullptr;
-    }
-}
-
-SceneHooks::LoadingScene* SceneHooks::getLoadingScene() {
-    ENGINE_ASSERT_ENGINE_THREAD();
-    return slots().loadingScene;
 }
 
 void SceneHooks::setCoursePlatform(CoursePlatform platform) {

@@ -10,7 +10,7 @@ namespace engine {
 class Scene;
 }
 
-/// Where the course platform and the loading scene plug into the app's signal and entry-point dispatch. The
+/// Where the course platform plugs into the app's signal and entry-point dispatch. The
 /// dispatch reaches those screens only through here, so it works the same whether they exist or not: while nothing
 /// is registered, a message is dropped with a debug line and nothing changes.
 ///
@@ -26,15 +26,6 @@ public:
 
     protected:
         ~CourseScene() = default;
-    };
-
-    /// The loading scene's side (`KWLoadingScene`).
-    class LoadingScene {
-    public:
-        virtual void resetPeltoMainView(int32_t value) = 0;
-
-    protected:
-        ~LoadingScene() = default;
     };
 
     /// What the course data model (`LineData`) offers; any member may be empty.
@@ -53,9 +44,6 @@ public:
     static void setCourseScene(CourseScene* scene);
     static void clearCourseScene(CourseScene* scene);
     static CourseScene* getCourseScene();
-    static void setLoadingScene(LoadingScene* scene);
-    static void clearLoadingScene(LoadingScene* scene);
-    static LoadingScene* getLoadingScene();
     static void setCoursePlatform(CoursePlatform platform);
 
     /// `updateMsg` on the course scene; false (with a debug line naming the message) when there is none.

@@ -40,12 +40,6 @@ public:
     std::vector<int32_t> reloads;
 };
 
-class LoadingSceneProbe : public SceneHooks::LoadingScene {
-public:
-    void resetPeltoMainView(int32_t value) override { values.push_back(value); }
-    std::vector<int32_t> values;
-};
-
 /// The real launch on a fresh process state (AppStateFixture), then frames stepped by hand.
 class HostEntryPointsTest : public statetest::AppStateFixture {
 protected:
@@ -161,7 +155,10 @@ TEST_F(HostEntryPointsTest, SignalsWithoutACourseSceneAreDroppedWithADebugLine) 
     }
     EXPECT_TRUE(log().contains("no course scene for message watchBack"));
     EXPECT_TRUE(log().contains("no course scene to reload with 7"));
-    EXPECT_TRUE(warnings().empty()) << log().text();
+    // The launch's loading scene goes on meanwhile and may warn of its own content; the signals warn of nothing.
+    for (const std::string& line : warnings()) {
+        EXPECT_EQ(line.rfind("[app]", 0), std::string::npos) << line;
+    }
 }
 
 TEST_F(HostEntryPointsTest, SignalSideEffectsOutsideTheScene) {
@@ -419,11 +416,7 @@ TEST_F(HostEntryPointsTest, SmallEntries) {
     HostEntry::replaceScenes(std::nullopt);
     EXPECT_FLOAT_EQ(engine::Director::getInstance()->getAnimationInterval(), 1.0f / 60.0f);
 
-    HostEntry::resetPeltoMainView(3); // no loading scene: nothing
-    LoadingSceneProbe loading;
-    SceneHooks::setLoadingScene(&loading);
-    HostEntry::resetPeltoMainView(4);
-    EXPECT_EQ(loading.values, (std::vector<int32_t>{4}));
+    HostEntry::resetPeltoMainView(3); // not a first login: the launch's loading scene goes on as it was
 
     HostEntry::enBtnTouchStat();
     const auto stats = host_.callsTo("statisticsBaidu");

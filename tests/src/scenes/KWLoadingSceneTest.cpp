@@ -1,6 +1,7 @@
 #include "scenes/KWLoadingScene.h"
 
 #include "LoadingTestSupport.h"
+#include "app/HostEntryPoints.h"
 #include "characters/TouchArmature.h"
 #include "engine/label/Label.h"
 #include "engine/sprites/ProgressTimer.h"
@@ -217,7 +218,7 @@ TEST_F(KWLoadingSceneTest, FirstLoginHandsOverToTheSettingsViewBeforeLoading) {
     EXPECT_EQ(scene->getLayer(), nullptr);
     EXPECT_EQ(setAllReadyCalls(), 1);
 
-    scene->resetPeltoMainView(0);
+    HostEntry::resetPeltoMainView(0); // the host's entry reaches the scene alive now
     EXPECT_EQ(scene->getChildByName(KWLoadingScene::kSettingBgName), nullptr);
     ASSERT_NE(scene->getLayer(), nullptr);
     ASSERT_TRUE(stepUntil([&] { return setAllReadyCalls() == 2; }, 30.0f));

@@ -8,6 +8,7 @@ import java.io.IOException;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
+import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.Collections;
 import java.util.Comparator;
@@ -92,6 +93,7 @@ public final class EngineDriver {
         expect("frames, touches, a resize and a second start call no host operation", List.of(),
                HostRecorder.take());
 
+        awaitMainViewReady();
         reportSoundEvents();
         callEntryPoints();
         callFromAHostThread();
@@ -196,6 +198,20 @@ public final class EngineDriver {
                List.of("statisticsBaidu(enbtntouch, touch)"), HostRecorder.take());
         expect("the schedule's user-data refresh asks on this (the GL) thread",
                List.of(Thread.currentThread().getName()), List.copyOf(JavaUtil.ANALYSIS_THREADS));
+    }
+
+    /**
+     * The first loading scene runs on an empty package: nothing to load and no welcome to show, so within a few
+     * seconds of frames it tells the host that the main view is ready, once.
+     */
+    private static void awaitMainViewReady() {
+        List<String> calls = new ArrayList<>();
+        for (int frame = 0; frame < 600 && !calls.contains("setAllReady()"); frame++) {
+            PelorinRenderer.nativeStepFrame(1.0f / 60.0f);
+            calls.addAll(HostRecorder.take());
+        }
+        check("the first launch tells the host the main view is ready, once",
+              Collections.frequency(calls, "setAllReady()") == 1, "host calls " + calls);
     }
 
     /**
