@@ -110,7 +110,7 @@ engine::SpriteFrame* EngineFactory::buildFrameOf(const TextureRegion& region, co
     engine::RefPtr<engine::SpriteFrame>& frame =
         cache.frames[entry->firstFrame + static_cast<size_t>(&region - atlas.regions.data())];
     if (!frame) {
-        frame = makeRegionFrame(region, entry->texture);
+        frame = makeRegionFrame(region, atlas, entry->texture);
     }
     return frame.get();
 }
@@ -140,7 +140,7 @@ engine::Sprite* EngineFactory::makeDisplay(const std::string& imageName, const D
         const std::string& name = *match.atlasName;
         const TextureAtlasData& atlas = **match.atlas;
         frame = cache ? buildFrameOf(*match.region, name, atlas, *cache)
-                      : makeRegionFrame(*match.region, textureOf(name, atlas));
+                      : makeRegionFrame(*match.region, atlas, textureOf(name, atlas));
     } else {
         engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
         frame = frames->getSpriteFrameByName(imageName + ".png");
@@ -178,7 +178,8 @@ engine::Sprite* EngineFactory::generateDisplayByFrame(engine::SpriteFrame* frame
     return sprite;
 }
 
-engine::SpriteFrame* EngineFactory::makeRegionFrame(const TextureRegion& region, engine::Texture2D* texture) const {
+engine::SpriteFrame* EngineFactory::makeRegionFrame(const TextureRegion& region, const TextureAtlasData& atlas,
+                                                    engine::Texture2D* texture) const {
     if (!texture) {
         return nullptr;
     }
@@ -192,9 +193,13 @@ engine::SpriteFrame* EngineFactory::makeRegionFrame(const TextureRegion& region,
     const float left = static_cast<float>(-region.frameX);
     const float top = static_cast<float>(-region.frameY);
     const engine::Vec2 offset(left + width / 2.0f - frameWidth / 2.0f, frameHeight / 2.0f - top - height / 2.0f);
-    return engine::SpriteFrame::createWithTextureInPixels(
+    engine::SpriteFrame* frame = engine::SpriteFrame::createWithTextureInPixels(
         texture, engine::Rect(static_cast<float>(region.x), static_cast<float>(region.y), width, height),
         region.rotated, offset, engine::Size(frameWidth, frameHeight));
+    if (frame && atlas.scale > 0.0f) {
+        frame->setPixelsPerPoint(atlas.scale);
+    }
+    return frame;
 }
 
 } // namespace skeleton

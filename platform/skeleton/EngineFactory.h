@@ -88,8 +88,10 @@ private:
     /// The frame of `region` of `atlas` (added under `name`) through `cache`; null when its picture is missing.
     engine::SpriteFrame* buildFrameOf(const TextureRegion& region, const std::string& name,
                                       const TextureAtlasData& atlas, BuildCache& cache) const;
-    /// A frame of `region` of an atlas whose picture is `texture` (autoreleased); null when `texture` is null.
-    engine::SpriteFrame* makeRegionFrame(const TextureRegion& region, engine::Texture2D* texture) const;
+    /// A frame of `region` of `atlas`, whose picture is `texture` (autoreleased), at the atlas's scale when it
+    /// states one; null when `texture` is null.
+    engine::SpriteFrame* makeRegionFrame(const TextureRegion& region, const TextureAtlasData& atlas,
+                                         engine::Texture2D* texture) const;
     /// The picture path of `atlas`, added under `name`.
     const std::string& imagePathOf(const std::string& name, const TextureAtlasData& atlas) const;
     /// The texture of `atlas`'s picture (added under `name`), as getTextureAtlasTexture.

@@ -17,7 +17,8 @@ struct TextureRegion {
     int width = 0;
     int height = 0;
     /// Trimming: where the stored area sits inside the untrimmed picture (frameX, frameY are usually <= 0) and
-    /// the untrimmed size. Without trimming, frame = (0, 0) and the picture's own size.
+    /// the untrimmed size, in the upright picture's axes also when `rotated`. Without trimming, frame = (0, 0)
+    /// and the picture's own size.
     int frameX = 0;
     int frameY = 0;
     int frameWidth = 0;
@@ -63,6 +64,9 @@ struct TextureAtlasData {
     /// Pixel format code as written (0 when absent): 1 RGBA8888, 2 BGRA8888, 3 RGBA4444, 4 RGB888, 5 RGB565,
     /// 6 RGB5A1; the loader that makes the texture decides what it means.
     int format = 0;
+    /// Image pixels per point as the file states it (a picture packed at half size says 0.5): region sizes
+    /// divided by it are points. 0 when not stated; the engine's content scale factor applies then.
+    float scale = 0.0f;
     std::vector<TextureRegion> regions;
     RegionIndex regionIndex;
 

@@ -11,6 +11,9 @@ namespace skeleton {
 
 namespace {
 
+constexpr float kMinScale = 0.01f;
+constexpr float kMaxScale = 100.0f;
+
 bool readRegion(const XmlValues& values, const TextureAtlasData& atlas, const NameIndex& names, TextureRegion& region) {
     ParseLog& log = values.log();
     const auto place = [&values] { return values.place().str(); }; // built only for a log line
@@ -65,6 +68,16 @@ std::shared_ptr<TextureAtlasData> readAtlas(XmlPullReader& reader, ParseLog& log
         atlas->imageWidth = std::max(0, values.integer(Attr::width, 0));
         atlas->imageHeight = std::max(0, values.integer(Attr::height, 0));
         atlas->format = values.integer(Attr::format, 0);
+        // A scale far from any real one would only blow sizes up or crush them to nothing.
+        const size_t logged = log.size();
+        const float scale = values.number(Attr::scale, 0.0f);
+        if (scale >= kMinScale && scale <= kMaxScale) {
+            atlas->scale = scale;
+        } else if (values.has(Attr::scale) && log.size() == logged) {
+            log.line("%s: scale=\"%.*s\" is outside %g..%g; the content scale factor applies instead",
+                     rootPlace.str().c_str(), static_cast<int>(values.text(Attr::scale).size()),
+                     values.text(Attr::scale).data(), static_cast<double>(kMinScale), static_cast<double>(kMaxScale));
+        }
     }
     NameIndex names; // views into the file, so that the map below is filled once, at its final size
     int index = 0;

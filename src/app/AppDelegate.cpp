@@ -1,9 +1,11 @@
 #include "app/AppDelegate.h"
 
 #include "app/DataClond.h"
+#include "app/HostEntryPoints.h"
 #include "app/TextHelpers.h"
 #include "app/Utils.h"
 #include "app/pelStaticData.h"
+#include "characters/KWTouchArmature.h"
 #include "engine/audio/SimpleAudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/base/WallClock.h"
@@ -11,8 +13,8 @@
 #include "engine/files/UserDefault.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/GLView.h"
-#include "engine/scene/Scene.h"
 #include "resources/ArmatureDataDeal.h"
+#include "scenes/KWLoadingScene.h"
 #include "scenes/SoundUtil.h"
 
 #include <tinyxml2.h>
@@ -58,10 +60,14 @@ void validateSettingsStore() {
     }
 }
 
-// The loading scene is not part of this build yet: the first scene is an empty one, and the log says so.
+// The first loading scene of the process: the welcome, then the main view's resources.
 void runFirstScene(engine::Director* director) {
-    engine::logWarning("[app] the loading scene is not built; the first scene is empty instead of the main view");
-    director->runWithScene(engine::Scene::create());
+    // The skeletal character registers itself when its object file is linked; a static archive drops that file
+    // unless something names it.
+    KWTouchArmature::install();
+    KWLoadingScene* scene = KWLoadingScene::create(true, INTERFACE_TYPE_568);
+    scene->setModuleData(0, 1, "mainView", 0, false);
+    director->runWithScene(scene);
 }
 
 // Music the engine plays itself and everything the host plays for the system.
@@ -94,6 +100,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
     if (!director->getOpenGLView()) {
         director->setOpenGLView(engine::GLView::create(engine::Size(kDefaultFrameWidth, kDefaultFrameHeight)));
     }
+    // Before anything else can raise a signal or ask for a package, and before the host's threads may call in.
+    HostEntry::install(*director->getScheduler());
     rebuildDirectoryCache();
     ArmatureDataDeal::setInterfaceType(INTERFACE_TYPE_1280);
     // The engine shows no frame statistics, so there is none to turn off.

@@ -15,8 +15,9 @@ public:
 
     /// 8-bit red, green, blue and alpha, 24-bit depth, 8-bit stencil.
     void initGLContextAttrs() override;
-    /// The launch: view, directory cache, interface type 4, 60 frames per second, settings-store check, display
-    /// profile, session state, preferences, first scene. Never fails.
+    /// The launch: view, the app's host-protocol handlers (HostEntry::install), directory cache, interface type 4,
+    /// 60 frames per second, settings-store check, display profile, session state, preferences, first scene. Never
+    /// fails.
     bool applicationDidFinishLaunching() override;
     /// Marks the session as in the background, pauses the sounds, then lets the statistics collector (when it
     /// exists) save the session and stop its loop.

@@ -2,6 +2,9 @@
 
 #include "app/JavaUtil.h"
 #include "app/JsonRead.h"
+#include "app/Md5.h"
+#include "app/SceneHooks.h"
+#include "app/ScrambleHelpers.h"
 #include "app/TextHelpers.h"
 #include "app/pelStaticData.h"
 #include "engine/base/EngineThread.h"
@@ -11,6 +14,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 // Created by the library's static initialisation, before the engine calls anything; lives for the process.
 Utils* Utils::instance = new Utils();
@@ -365,18 +369,66 @@ void Utils::initCurChannelId(int32_t channelId, int32_t trainingId) {
 }
 
 void Utils::transSignalToNative(int32_t code, const std::string& text) {
+    ENGINE_ASSERT_ENGINE_THREAD();
+    transSignalAtOnce(code, text);
+    transSignalOnEngineThread(code, text);
+}
+
+void Utils::transSignalAtOnce(int32_t code, const std::string& text) {
+    if (code == 1016) {
+        initCurChannelId(text);
+    } else if (code == 1017) {
+        SceneHooks::enableChannelEntry();
+    }
+}
+
+void Utils::transSignalOnEngineThread(int32_t code, const std::string& text) {
+    ENGINE_ASSERT_ENGINE_THREAD();
     std::string payload = text;
     if (code >= 1007 && code <= 1011) {
         lastSignal = code;
-    } else if (code == 1016) {
-        initCurChannelId(text);
     } else if (code == 1002) {
         payload = getUserInfo();
         pelStaticData::shareData()->setUserData(payload);
     }
     if (signalReceiver_) {
-        signalReceiver_(code, payload);
+        // A copy: the receiver may install another one.
+        const SignalReceiver receiver = signalReceiver_;
+        receiver(code, payload);
     }
+}
+
+// --- host values -------------------------------------------------------------------------------------------------
+
+std::string Utils::getPhoneEncode(const std::string& phone) const {
+    const size_t kept = std::min<size_t>(phone.size(), 30);
+    std::string text(phone.rbegin(), phone.rbegin() + static_cast<std::ptrdiff_t>(kept));
+    text += getPhoneCodeSalt();
+    std::string first = Md5::hex(text);
+    std::swap(first[5], first[23]);
+    return Md5::hex(first);
+}
+
+std::string Utils::getPhoneCodeSalt() const {
+    const std::string salt = store()->getStringForKey(kPhoneCodeSalt, kDefaultPhoneCodeSalt);
+    const bool printable = std::all_of(salt.begin(), salt.end(), [](char c) { return c > 0x20 && c < 0x7f; });
+    if (salt.size() != kPhoneCodeSaltLength || !printable) {
+        engine::logWarning("[app] stored %s is not %zu printable ASCII characters; the default salt is used",
+                           kPhoneCodeSalt, kPhoneCodeSaltLength);
+        return kDefaultPhoneCodeSalt;
+    }
+    return salt;
+}
+
+std::string Utils::getHostEntryScrambleKey() const {
+    const std::string builtIn = getHostScrambleKey();
+    const std::string key = store()->getStringForKey(kHostScrambleKey, builtIn);
+    if (key.size() != kHostScrambleKeyLength) {
+        engine::logWarning("[app] stored %s is not %zu bytes long; the built-in key is used", kHostScrambleKey,
+                           kHostScrambleKeyLength);
+        return builtIn;
+    }
+    return key;
 }
 
 // --- host wrappers -----------------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "engine/base/Ref.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -15,7 +16,8 @@
 /// host operations.
 ///
 /// Created at library load and never destroyed; reached through GetInstance. Engine thread only, except
-/// initCurChannelId with a text (see there). Times are whole seconds since the epoch from engine::WallClock.
+/// transSignalAtOnce and initCurChannelId with a text (see there). Times are whole seconds since the epoch from
+/// engine::WallClock.
 class Utils : public engine::Ref {
 public:
     /// Receives the signals whose effects live in the course platform and the scene flow (the entry-point layer
@@ -44,6 +46,14 @@ public:
     static constexpr const char* kBeanTodayMax = "BEAN_TODAY_MAX";
     static constexpr const char* kEnBtnValue = "ENBTN_VALUE";
     static constexpr const char* kPetRgb = "PetRgb";
+    /// The salt of the phone code: 11 printable ASCII characters, the ones the server side expects.
+    static constexpr const char* kPhoneCodeSalt = "KEY_PHONE_CODE_SALT";
+    /// The key of the host's scramble entry points: 16 bytes.
+    static constexpr const char* kHostScrambleKey = "KEY_HOST_SCRAMBLE_KEY";
+
+    static constexpr const char* kDefaultPhoneCodeSalt = "Pel0rinSalt";
+    static constexpr size_t kPhoneCodeSaltLength = 11;
+    static constexpr size_t kHostScrambleKeyLength = 16;
 
     static constexpr int32_t kDefaultBeans = 50;
     static constexpr int32_t kMaxBeans = 99999;
@@ -182,11 +192,30 @@ public:
     int64_t getCurUid() const;
     std::string getCurUdid() const;
     std::string getCurDeviceId() const;
-    /// Raises a signal from inside the system, with the same effects as the host's: 1007-1011 are recorded in
-    /// lastSignal, 1016 sets the current channel from the text, 1002 refreshes the session's user profile from the
-    /// host; every code then goes to the signal receiver (when one is installed).
+    /// Raises a signal from inside the system, with the same effects as the host's: transSignalAtOnce, then
+    /// transSignalOnEngineThread.
     void transSignalToNative(int32_t code, const std::string& text = "");
+    /// The part of a signal that runs on the caller's thread: 1016 sets the current channel from the text, 1017
+    /// allows channel entry (SceneHooks). Any thread.
+    void transSignalAtOnce(int32_t code, const std::string& text);
+    /// The rest, on the engine thread: 1007-1011 are recorded in lastSignal, 1002 refreshes the session's user
+    /// profile from the host; every code then goes to the signal receiver (when one is installed) with the text,
+    /// for 1002 the host's user JSON instead.
+    void transSignalOnEngineThread(int32_t code, const std::string& text);
+    /// The app installs its receiver at launch; an empty one drops the signals' scene effects.
     void setSignalReceiver(SignalReceiver receiver) { signalReceiver_ = std::move(receiver); }
+
+    // --- host values -------------------------------------------------------------------------------------------
+    /// The phone code the host asks for (entry point transValueToNative 1001): MD5 in hexadecimal of the text
+    /// reversed (its last 30 bytes at most) followed by the salt; digits 5 and 23 of that swapped; MD5 in
+    /// hexadecimal again. 32 lower-case hexadecimal digits.
+    std::string getPhoneEncode(const std::string& phone) const;
+    /// The stored salt, or kDefaultPhoneCodeSalt while unset or when the stored one is not 11 printable ASCII
+    /// characters (logged).
+    std::string getPhoneCodeSalt() const;
+    /// The stored key of the host's scramble entry points, or the built-in one (getHostScrambleKey) while unset or
+    /// when the stored one is not 16 bytes (logged).
+    std::string getHostEntryScrambleKey() const;
 
     int32_t serverTimeOffset = 0; ///< server time minus device time, seconds
     int32_t restInterval = 0;     ///< minutes between rests

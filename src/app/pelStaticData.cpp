@@ -235,7 +235,7 @@ bool pelStaticData::checkAndDownChannelSource(const NewChannelInfo& channel, Pri
     const bool fallback = engine::FileUtils::getInstance()->isDirectoryExist(kPackageFallbackFolder + idText + "/");
     if (!packageDownloader) {
         // Recording a package that was never fetched would pass it off as current for good.
-        engine::logWarning("[app] no course data model to download %s for channel %s; nothing recorded",
+        engine::logWarning("[app] no package downloader installed to fetch %s for channel %s; nothing recorded",
                            channel.sourceUrl.c_str(), idText.c_str());
         return exists || fallback;
     }

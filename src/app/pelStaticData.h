@@ -26,7 +26,8 @@ using _Mouduletype = int32_t;
 class pelStaticData {
 public:
     /// Starts a download of a channel's interface package: (url, channel id text, key, priority, channel id). The
-    /// course data model installs it; without one nothing is downloaded nor recorded, with a log line.
+    /// app installs its own at launch (HostEntry::downloadChannelPackage); without one nothing is downloaded nor
+    /// recorded, with a log line.
     using ChannelPackageDownloader =
         std::function<void(const std::string& url, const std::string& idText, const std::string& key,
                            PriorityLevel priority, int32_t channelId)>;

@@ -109,6 +109,9 @@ public:
     /// Asks the host to rename a file.
     void doChangeFileName(const std::string& from, const std::string& to) const;
     void DealWithGlobalKeyboardEvent(int keyCode) {}
+    /// Raised by a loading scene from its entry to its exit.
+    void setIsLoading(bool loading) { isLoading = loading; }
+    bool getIsLoading() const { return isLoading; }
 
     int getPelAnimVer() const { return USE_PEL_ANIM_VER; }
     void setPelAnimVer(int version) { USE_PEL_ANIM_VER = version; }
@@ -215,6 +218,7 @@ private:
     int iphone5Span = 0;
     /// The mascot animation version (which animation set the catalogue picks).
     int USE_PEL_ANIM_VER = 1;
+    bool isLoading = false;
     std::string scratchPath;
 
     std::map<std::string, std::string> animNamesV0;        ///< current animation names

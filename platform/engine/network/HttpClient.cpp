@@ -11,9 +11,11 @@
 namespace engine {
 namespace {
 
+// The holder is never destroyed: at process exit the last thread is not the engine thread (the host's main thread
+// ends the process), and the shared client lives until the process ends unless destroyInstance is called.
 std::unique_ptr<HttpClient>& sharedClient() {
-    static std::unique_ptr<HttpClient> client;
-    return client;
+    static auto* client = new std::unique_ptr<HttpClient>();
+    return *client;
 }
 
 // URLs can come from server data: nothing but plain web requests may leave the app (no file://, no ftp:// ...).

@@ -131,7 +131,7 @@ void Scale9Sprite::updateQuads() {
         return;
     }
     const Texture2D& texture = *frame_->getTexture();
-    const float s = Texture2D::getContentScaleFactor();
+    const float s = frame_->getPixelsPerPoint();
     const Rect region = frame_->getRectInPixels();
     const Size picture = getOriginalSize();
     const Size size = contentSize_;

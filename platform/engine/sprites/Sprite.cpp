@@ -297,8 +297,9 @@ void Sprite::updateQuad() {
                            relative.y + (contentSize_.height - rect_.size.height) / 2.0f);
     quads::setPositions(quad_, Rect(offsetPosition_, rect_.size));
     if (texture_) {
+        // A frame's own pixels: its density need not be the content scale factor.
         float s = Texture2D::getContentScaleFactor();
-        Rect region(rect_.origin * s, rect_.size * s);
+        Rect region = frame_ ? frame_->getRectInPixels() : Rect(rect_.origin * s, rect_.size * s);
         quads::setTexCoords(quad_, *texture_, region, rectRotated_, Rect(Vec2(), region.size));
         if (flippedX_) {
             quads::flipX(quad_);

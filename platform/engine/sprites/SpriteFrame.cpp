@@ -4,6 +4,8 @@
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 
+#include <cmath>
+
 namespace engine {
 
 namespace {
@@ -53,21 +55,34 @@ SpriteFrame* SpriteFrame::create(const std::string& filename, const Rect& rect) 
 }
 
 SpriteFrame* SpriteFrame::clone() const {
-    return createWithTextureInPixels(texture_.get(), rectInPixels_, rotated_, offsetInPixels_, originalSizeInPixels_);
+    SpriteFrame* copy =
+        createWithTextureInPixels(texture_.get(), rectInPixels_, rotated_, offsetInPixels_, originalSizeInPixels_);
+    if (copy != nullptr) {
+        copy->pixelsPerPoint_ = pixelsPerPoint_;
+    }
+    return copy;
+}
+
+float SpriteFrame::getPixelsPerPoint() const {
+    return pixelsPerPoint_ > 0.0f ? pixelsPerPoint_ : scale();
+}
+
+void SpriteFrame::setPixelsPerPoint(float pixelsPerPoint) {
+    pixelsPerPoint_ = std::isfinite(pixelsPerPoint) && pixelsPerPoint > 0.0f ? pixelsPerPoint : 0.0f;
 }
 
 Rect SpriteFrame::getRect() const {
-    float s = scale();
+    float s = getPixelsPerPoint();
     return Rect(rectInPixels_.origin.x / s, rectInPixels_.origin.y / s, rectInPixels_.size.width / s,
                 rectInPixels_.size.height / s);
 }
 
 Vec2 SpriteFrame::getOffset() const {
-    return offsetInPixels_ * (1.0f / scale());
+    return offsetInPixels_ * (1.0f / getPixelsPerPoint());
 }
 
 Size SpriteFrame::getOriginalSize() const {
-    float s = scale();
+    float s = getPixelsPerPoint();
     return Size(originalSizeInPixels_.width / s, originalSizeInPixels_.height / s);
 }
 

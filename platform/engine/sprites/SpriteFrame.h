@@ -14,7 +14,8 @@ namespace engine {
 /// for trimmed pictures, the offset of the trimmed region's centre from the original picture's centre (y up) and
 /// the original picture's size.
 ///
-/// Kept in pixels; the point values divide by the content scale factor in force when they are read. Retains its
+/// Kept in pixels; the point values divide by the frame's pixels per point when they are read: the content scale
+/// factor in force, unless the frame was given a density of its own (an atlas that states its scale). Retains its
 /// texture. Immutable after creation except through the setters, which only a frame's owner should call.
 /// Engine thread only.
 class SpriteFrame : public Ref {
@@ -50,6 +51,11 @@ public:
     void setOffsetInPixels(const Vec2& offset) { offsetInPixels_ = offset; }
     void setOriginalSizeInPixels(const Size& size) { originalSizeInPixels_ = size; }
 
+    /// Pixels of the texture per point of this frame: its own when set, else the content scale factor in force.
+    float getPixelsPerPoint() const;
+    /// A density of the frame's own (finite and above zero); anything else goes back to the content scale factor.
+    void setPixelsPerPoint(float pixelsPerPoint);
+
     /// The region the frame covers on its texture, in pixels (width and height swapped when rotated).
     Rect getTextureRegionInPixels() const;
 
@@ -61,6 +67,7 @@ private:
     bool rotated_ = false;
     Vec2 offsetInPixels_;
     Size originalSizeInPixels_;
+    float pixelsPerPoint_ = 0.0f; ///< 0: the content scale factor
 };
 
 } // namespace engine

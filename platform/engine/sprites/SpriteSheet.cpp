@@ -61,8 +61,9 @@ bool readGeometry(const ValueMap& map, const char* key, int count, float* out, b
     return value.getType() == Value::Type::String && parseNumbers(value.asString(), out, count);
 }
 
-/// Fills `info` from one frame dictionary; false when the geometry is missing or malformed.
-bool readFrame(const ValueMap& frame, int format, SpriteFrameInfo& info) {
+/// Fills `info` from one frame dictionary; what is wrong with it (for the log line) when it cannot.
+const char* readFrame(const ValueMap& frame, int format, SpriteFrameInfo& info) {
+    const char* malformed = "has missing or malformed geometry";
     float rect[4] = {};
     float offset[2] = {};
     float source[2] = {};
@@ -73,7 +74,7 @@ bool readFrame(const ValueMap& frame, int format, SpriteFrameInfo& info) {
             !readNumber(frame, "offsetX", offset[0], false) || !readNumber(frame, "offsetY", offset[1], false) ||
             !readNumber(frame, "originalWidth", source[0], false) ||
             !readNumber(frame, "originalHeight", source[1], false)) {
-            return false;
+            return malformed;
         }
         source[0] = std::fabs(source[0]);
         source[1] = std::fabs(source[1]);
@@ -82,34 +83,54 @@ bool readFrame(const ValueMap& frame, int format, SpriteFrameInfo& info) {
     case 2:
         if (!readGeometry(frame, "frame", 4, rect, true) || !readGeometry(frame, "offset", 2, offset, false) ||
             !readGeometry(frame, "sourceSize", 2, source, false)) {
-            return false;
+            return malformed;
         }
         info.rotated = format == 2 && member(frame, "rotated").asBool();
         break;
-    case 3:
+    case 3: {
+        float size[2] = {};
         if (!readGeometry(frame, "textureRect", 4, rect, true) ||
             !readGeometry(frame, "spriteOffset", 2, offset, false) ||
-            !readGeometry(frame, "spriteSourceSize", 2, source, false)) {
-            return false;
+            !readGeometry(frame, "spriteSourceSize", 2, source, false) ||
+            !readGeometry(frame, "spriteSize", 2, size, false)) {
+            return malformed;
         }
         info.rotated = member(frame, "textureRotated").asBool();
+        // "spriteSize" is the picture's own size; a rotated frame's rectangle may give it as stored (turned).
+        if (!member(frame, "spriteSize").isNull()) {
+            bool same = rect[2] == size[0] && rect[3] == size[1];
+            bool turned = info.rotated && rect[2] == size[1] && rect[3] == size[0];
+            if (!same && !turned) {
+                return "has a rectangle of another size than its sprite size";
+            }
+            rect[2] = size[0];
+            rect[3] = size[1];
+        }
+        // The trimmed picture must fit inside its source picture where the offset puts it; a rounded offset may
+        // stray half a pixel.
+        if (source[0] > 0.0f && source[1] > 0.0f &&
+            (rect[2] > source[0] || rect[3] > source[1] || std::fabs(offset[0]) > (source[0] - rect[2]) / 2.0f + 0.5f ||
+             std::fabs(offset[1]) > (source[1] - rect[3]) / 2.0f + 0.5f)) {
+            return "does not fit inside its source size";
+        }
         for (const Value& alias : member(frame, "aliases").asValueVector()) {
             if (alias.getType() == Value::Type::String && !alias.asString().empty()) {
                 info.aliases.push_back(alias.asString());
             }
         }
         break;
+    }
     default:
-        return false;
+        return malformed;
     }
     if (rect[0] < 0.0f || rect[1] < 0.0f || rect[2] <= 0.0f || rect[3] <= 0.0f) {
-        return false;
+        return "has a negative position or an empty size";
     }
     info.rect = Rect(rect[0], rect[1], rect[2], rect[3]);
     info.offset = Vec2(offset[0], offset[1]);
     // A missing source size means the picture was not trimmed.
     info.originalSize = source[0] > 0.0f && source[1] > 0.0f ? Size(source[0], source[1]) : info.rect.size;
-    return true;
+    return nullptr;
 }
 
 } // namespace
@@ -168,9 +189,10 @@ bool SpriteSheet::parse(const ValueMap& dict, const std::string& origin, SpriteS
     for (const auto& [name, value] : frames.asValueMap()) {
         SpriteFrameInfo info;
         info.name = name;
-        if (value.getType() != Value::Type::Map || !readFrame(value.asValueMap(), sheet.format, info)) {
-            logWarning("[sprites] %s: frame \"%s\" has missing or malformed geometry; skipped", origin.c_str(),
-                       name.c_str());
+        const char* wrong = value.getType() == Value::Type::Map ? readFrame(value.asValueMap(), sheet.format, info)
+                                                                : "is not a dictionary";
+        if (wrong != nullptr) {
+            logWarning("[sprites] %s: frame \"%s\" %s; skipped", origin.c_str(), name.c_str(), wrong);
             continue;
         }
         sheet.frames.push_back(std::move(info));

@@ -24,7 +24,9 @@ struct SpriteFrameInfo {
 ///
 /// Format 0: x, y, width, height, offsetX, offsetY, originalWidth, originalHeight (numbers).
 /// Formats 1 and 2: "frame" "{{x,y},{w,h}}", "offset" "{x,y}", "sourceSize" "{w,h}"; format 2 adds "rotated".
-/// Format 3: "textureRect", "spriteOffset", "spriteSourceSize", "textureRotated", "aliases".
+/// Format 3: "textureRect", "spriteOffset", "spriteSize", "spriteSourceSize", "textureRotated", "aliases". The
+/// picture's size is "spriteSize"; the rectangle must have that size (or that size turned, for a rotated
+/// frame), and a trimmed picture must fit inside its source size where its offset puts it.
 ///
 /// A plain value; parsing touches no engine state, so it may run on any thread.
 struct SpriteSheet {
@@ -36,9 +38,9 @@ struct SpriteSheet {
     /// Sorted by name.
     std::vector<SpriteFrameInfo> frames;
 
-    /// Reads `dict` (a sheet's root dictionary). A frame with missing or malformed geometry is left out with a log
-    /// line naming `origin` and the frame; no "frames" dictionary or an unknown format gives false, no frames and
-    /// a log line.
+    /// Reads `dict` (a sheet's root dictionary). A frame with missing, malformed or inconsistent geometry is left
+    /// out with a log line naming `origin`, the frame and what is wrong; no "frames" dictionary or an unknown format
+    /// gives false, no frames and a log line.
     static bool parse(const ValueMap& dict, const std::string& origin, SpriteSheet& sheet);
 
     /// Leaves out, with one log line each, the frames whose region does not lie inside a texture of

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Writes the sprite test fixtures in this folder: a 64x64 sheet picture, its property lists in the sheet
 formats 0 to 3, a sheet with frames outside its texture, a sheet whose texture name leaves its folder, a round
-mask and a photo for clipping, and a nine-slice panel. Run it again after changing the layout below."""
+mask and a photo for clipping, a nine-slice panel, and the picture of the packing-tool fixtures (packed.png here, and
+it and a twice-as-large copy in ../skeleton). The packing-tool sheets and atlases that describe that picture are
+written by hand from their formats' descriptions, not by this script. Run it again after changing the layout below."""
 
 import struct
 import zlib
@@ -142,3 +144,24 @@ def photo_pixel(x, y):
 png("mask.png", 32, 32, mask_pixel)
 png("photo.png", 32, 32, photo_pixel)
 png("bar.png", 40, 8, lambda x, y: (30, 160 + 2 * x, 90, 255))
+
+
+def flag_pixel(sx, sy):
+    # A 10x6 picture whose every pixel differs, so that any turn or mirror shows.
+    return (30 + 22 * sx, 40 + 36 * sy, 200 - 12 * sx - 10 * sy, 255)
+
+
+def packed_pixel(x, y):
+    # The flag four times: as it is at (0,0); turned clockwise at (11,0) (6x10, its left edge along the top);
+    # trimmed from a 14x10 picture (1 left, 3 right, 3 top, 1 bottom of clear margin) at (18,0); turned and
+    # trimmed at (29,0).
+    if (x < 10 or 18 <= x < 28) and y < 6:
+        return flag_pixel(x % 18, y)
+    if (11 <= x < 17 or 29 <= x < 35) and y < 10:
+        return flag_pixel(y, 5 - (x - 29 if x >= 29 else x - 11))
+    return CLEAR
+
+
+png("packed.png", 40, 16, packed_pixel)
+png("../skeleton/packed.png", 40, 16, packed_pixel)
+png("../skeleton/packed@2x.png", 80, 32, lambda x, y: packed_pixel(x // 2, y // 2))

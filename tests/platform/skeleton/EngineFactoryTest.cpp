@@ -108,6 +108,41 @@ TEST_F(EngineFactoryTest, ASkinChoosesItsPicturesAndRotatedRegionsStandUpright) 
     EXPECT_EQ(spriteOf(node, "body")->getTextureRect(), engine::Rect(0, 0, 60, 80));
 }
 
+TEST_F(EngineFactoryTest, AnAtlasThatStatesItsScaleGivesPointsWhateverTheContentScaleFactor) {
+    struct Case {
+        const char* atlas;
+        float contentScale;
+        engine::Size shown; ///< the turned, trimmed flag (14x10 points at one pixel a point)
+    } const cases[] = {
+        {"packed_atlas.xml", 1.0f, engine::Size(14, 10)},
+        {"packed_atlas.xml", 0.5f, engine::Size(28, 20)},
+        {"packed_atlas_scale2.xml", 1.0f, engine::Size(14, 10)},
+        {"packed_atlas_scale2.xml", 0.5f, engine::Size(14, 10)},
+    };
+    const float before = engine::Texture2D::getContentScaleFactor();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.atlas) + " at " + std::to_string(c.contentScale));
+        engine::Texture2D::setContentScaleFactor(c.contentScale);
+        skeleton::EngineFactory factory;
+        ASSERT_TRUE(factory.loadTextureAtlas(skeleton_test::fixturePath(c.atlas), "packed"));
+        skeleton::DisplayData display;
+        display.name = "flag_turned_trimmed";
+        engine::Sprite* sprite = factory.getTextureDisplay("flag_turned_trimmed", display, "packed");
+        ASSERT_NE(sprite, nullptr);
+        EXPECT_EQ(sprite->getContentSize(), c.shown);
+        EXPECT_TRUE(sprite->isTextureRectRotated());
+        // The stored part's bottom-left inside the picture, y up: 1 from the left and the bottom at 14x10.
+        EXPECT_EQ(sprite->getOffsetPosition(), engine::Vec2(c.shown.width / 14.0f, c.shown.height / 10.0f));
+        // Its texture coordinates are the stored pixels whatever the points.
+        const float k = std::string(c.atlas).find("scale2") != std::string::npos ? 2.0f : 1.0f;
+        const engine::Quad quad = sprite->getQuad();
+        EXPECT_FLOAT_EQ(quad.bl.u * 40.0f * k, 29.0f * k) << "the picture's left edge runs along the stored top";
+        EXPECT_FLOAT_EQ(quad.tl.u * 40.0f * k, 35.0f * k);
+        EXPECT_FLOAT_EQ(quad.br.v * 16.0f * k, 10.0f * k);
+    }
+    engine::Texture2D::setContentScaleFactor(before);
+}
+
 TEST_F(EngineFactoryTest, PicturesMissingFromTheAtlasesComeFromTheSpriteFrameCacheOrStayEmpty) {
     auto factory = armnode_test::makeHeroFactory();
     engine::Texture2D* texture = factory->getTextureAtlasTexture("hero");

@@ -35,6 +35,75 @@ TEST(TextureAtlasParserTest, FixtureRegionsWithTrimmingAndRotation) {
     EXPECT_EQ(atlas->getRegion("nope"), nullptr);
 }
 
+TEST(TextureAtlasParserTest, PackingToolAtlasesWithTurnedRegionsAScaleAndOtherLineEnds) {
+    struct Case {
+        const char* file;
+        float scale; ///< as stated; 0: none
+    } const cases[] = {
+        {"packed_atlas.xml", 0.0f},
+        {"packed_atlas_crlf.xml", 0.0f},
+        {"packed_atlas_bom.xml", 0.0f},
+        {"packed_atlas_scale2.xml", 2.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        LogCapture logs;
+        auto atlas = parseAtlas(readFixture(c.file));
+        ASSERT_TRUE(atlas);
+        EXPECT_TRUE(logs.lines.empty()) << logs.all();
+        EXPECT_EQ(atlas->scale, c.scale);
+        ASSERT_EQ(atlas->regions.size(), 4u);
+        // In pixels, as stored: the twice-as-large picture has every number doubled.
+        const int k = c.scale > 0.0f ? static_cast<int>(c.scale) : 1;
+        const TextureRegion* turned = atlas->getRegion("flag_turned_trimmed");
+        ASSERT_TRUE(turned);
+        EXPECT_TRUE(turned->rotated);
+        EXPECT_EQ(turned->x, 29 * k);
+        EXPECT_EQ(turned->width, 6 * k);
+        EXPECT_EQ(turned->height, 10 * k);
+        EXPECT_EQ(turned->frameX, -1 * k);
+        EXPECT_EQ(turned->frameY, -3 * k);
+        EXPECT_EQ(turned->frameWidth, 14 * k);
+        EXPECT_EQ(turned->frameHeight, 10 * k);
+        const TextureRegion* upright = atlas->getRegion("flag_turned");
+        ASSERT_TRUE(upright);
+        EXPECT_EQ(upright->frameWidth, 10 * k) << "an untrimmed turned region's picture is its height wide";
+    }
+}
+
+TEST(TextureAtlasParserTest, AScaleThatIsNoneOrOutOfRangeIsIgnoredWithALogLine) {
+    struct Case {
+        const char* attribute;
+        float scale;
+        const char* logged; ///< null: no line
+    } const cases[] = {
+        {"", 0.0f, nullptr},
+        {R"(scale="0.5")", 0.5f, nullptr},
+        {R"(scale="4")", 4.0f, nullptr},
+        {R"(scale="0")", 0.0f, "scale=\"0\" is outside 0.01..100"},
+        {R"(scale="-2")", 0.0f, "is outside"},
+        {R"(scale="1e9")", 0.0f, "is outside"},
+        {R"(scale="two")", 0.0f, "scale=\"two\" is not a number"},
+        {R"(scale="nan")", 0.0f, "is not a number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attribute);
+        LogCapture logs;
+        auto atlas = parseAtlas(std::string(R"(<TextureAtlas imagePath="a.png" )") + c.attribute +
+                                R"(><SubTexture name="r" x="0" y="0" width="4" height="4"/></TextureAtlas>)");
+        ASSERT_TRUE(atlas);
+        EXPECT_EQ(atlas->scale, c.scale);
+        EXPECT_EQ(atlas->regions.size(), 1u);
+        if (c.logged == nullptr) {
+            EXPECT_TRUE(logs.lines.empty()) << logs.all();
+        } else {
+            EXPECT_EQ(logs.lines.size(), 1u) << logs.all();
+            EXPECT_TRUE(logs.contains("[skeleton] atlas.xml: <TextureAtlas>")) << logs.all();
+            EXPECT_TRUE(logs.contains(c.logged)) << logs.all();
+        }
+    }
+}
+
 TEST(TextureAtlasParserTest, BadRegionsAreLeftOutAndTheRestKept) {
     struct Case {
         const char* name;

@@ -14,6 +14,9 @@
 #include "engine/scene/GLView.h"
 #include "engine/scene/Scene.h"
 #include "resources/ArmatureDataDeal.h"
+#include "resources/DBCCFactoryAsync.h"
+#include "scenes/KWLoadingModuleData.h"
+#include "scenes/KWLoadingScene.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +51,8 @@ protected:
         engine::AppRunner::reset();
         engine::Application::destroyInstance();
         engine::Director::destroyInstance();
+        DBCCFactoryAsync::destroyInstance();
+        KWLoadingModuleData::reset();
         ArmatureDataDeal::destroyShareDataDeal();
     }
 
@@ -180,23 +185,45 @@ TEST_F(AppDelegateTest, LaunchPreparesEngineProfileAndSession) {
     EXPECT_FALSE(state->getSettingTouch());
     EXPECT_TRUE(state->getHomeRet());
     EXPECT_EQ(state->getLastRestTime(), statetest::kWednesdayMidnight);
-    EXPECT_EQ(state->getNowModule(), 0);
+    // The launch sets module 0; the first loading scene then makes the main view the module now opening.
+    EXPECT_EQ(state->getNowModule(), 1);
     EXPECT_TRUE(state->isForeground);
     EXPECT_EQ(Utils::GetInstance()->serverTimeOffset, 321);
 
-    // The first scene runs from the next frame; until the loading scene exists it is empty, and the log says so.
-    EXPECT_TRUE(warned("[app] the loading scene is not built"));
+    // The first scene, from the next frame on, is the process's first loading scene, opening the main view.
     engine::AppRunner::stepFrame(1.0f / 60.0f);
     ASSERT_NE(director->getRunningScene(), nullptr);
-    EXPECT_EQ(director->getRunningScene()->getChildrenCount(), 0u);
+    EXPECT_EQ(director->getRunningScene(), KWLoadingScene::curInstance());
+    EXPECT_EQ(KWLoadingModuleData::shared().targetModuleName, "mainView");
+    EXPECT_TRUE(KWLoadingModuleData::shared().isFirstLoading);
 }
 
-TEST_F(AppDelegateTest, LaunchAsksTheHostForTheSandboxFolderOnly) {
+TEST_F(AppDelegateTest, FirstSceneRunsTheLoadingToTheMainViewAndTellsTheHost) {
+    DataClondSettings offline;
+    offline.serverBaseUrl.clear(); // no upload leaves the machine
+    setDataClondSettings(offline);
     ASSERT_TRUE(AppStart::startWithSurface(1280, 720));
+    // An empty package: no greeting, nothing to load; the welcome is skipped with a log line.
+    for (int frame = 0; frame < 60 && host_.callsTo("setAllReady").empty(); ++frame) {
+        engine::AppRunner::stepFrame(1.0f / 60.0f);
+    }
     const std::vector<host::Call> expected = {
-        {kApplicationClass, "getSdcardPath", "()Ljava/lang/String;", {}, std::nullopt},
+        {"com/pelorin/main/Pelorin", "setAllReady", "()V", {}, host::Accessor{"help", "()Ljava/lang/Object;"}},
     };
-    EXPECT_EQ(host_.calls(), expected);
+    EXPECT_EQ(host_.callsTo("setAllReady"), expected);
+    EXPECT_TRUE(warned("[loading] neither the greeting"));
+}
+
+TEST_F(AppDelegateTest, LaunchAsksTheHostForTheSandboxFolderThenTheMainViewsFileLists) {
+    ASSERT_TRUE(AppStart::startWithSurface(1280, 720));
+    const std::vector<host::Call> calls = host_.calls();
+    ASSERT_FALSE(calls.empty());
+    const host::Call sandbox = {kApplicationClass, "getSdcardPath", "()Ljava/lang/String;", {}, std::nullopt};
+    EXPECT_EQ(calls[0], sandbox);
+    // Without path lists, the first loading scene asks the host to list the mascot's folders.
+    for (size_t i = 1; i < calls.size(); ++i) {
+        EXPECT_EQ(calls[i].method, "getFileList") << calls[i].describe();
+    }
 }
 
 TEST_F(AppDelegateTest, SecondSurfaceStartLaunchesNothingAgain) {

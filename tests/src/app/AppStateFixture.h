@@ -71,6 +71,8 @@ protected:
     std::string tempPath() const { return root_; }
 
     std::vector<std::string> warnings() const { return log_->lines(engine::LogLevel::Warning); }
+    /// Every line so far, debug lines included when the log level lets them through.
+    const testing_support::LogCapture& log() const { return *log_; }
     void clearWarnings() { log_->clear(); }
 
     engine::UserDefault* store() { return engine::UserDefault::getInstance(); }

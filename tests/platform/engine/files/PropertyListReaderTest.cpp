@@ -137,6 +137,57 @@ TEST_F(PropertyListTest, NoTruncationOfARealSheetGivesAPartialResult) {
     }
 }
 
+std::string withCrlf(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    }
+    return out;
+}
+
+std::string withUtf8Bom(const std::string& text) {
+    return "\xEF\xBB\xBF" + text;
+}
+
+/// ASCII text as UTF-16, little end first, after its byte-order mark.
+std::string asUtf16(const std::string& text) {
+    std::string out = "\xFF\xFE";
+    for (char c : text) {
+        out += c;
+        out += '\0';
+    }
+    return out;
+}
+
+TEST_F(PropertyListTest, WindowsLineEndsAndByteOrderMarksReadLikeThePlainFile) {
+    // The packing-tool sheet as written by hand, and the same sheet saved by other editors.
+    const std::string sprites = std::string(PELORIN_SOURCE_DIR) + "/tests/data/sprites/";
+    const ValueMap plain = files()->getValueMapFromFile(sprites + "packed_format3.plist");
+    ASSERT_EQ(plain.at("frames").asValueMap().size(), 4u);
+    for (const char* variant :
+         {"packed_format3_crlf.plist", "packed_format3_bom.plist", "packed_format3_utf16.plist"}) {
+        EXPECT_EQ(files()->getValueMapFromFile(sprites + variant), plain) << variant;
+    }
+    // Text and data that run over several lines.
+    const std::string lines = "<?xml version=\"1.0\"?>\n<plist version=\"1.0\">\n<dict>\n<key>text</key>\n"
+                              "<string>one\ntwo</string>\n<key>bytes</key>\n<data>\nTWFu\nTWFu\n</data>\n"
+                              "<key>n</key>\n<integer>\n7\n</integer>\n</dict>\n</plist>\n";
+    const Value expected(ValueMap{{"text", Value("one\ntwo")}, {"bytes", Value("ManMan")}, {"n", Value(7)}});
+    ASSERT_EQ(files()->getValueFromData(lines.data(), lines.size(), "lines"), expected);
+    using Transform = std::string (*)(const std::string&);
+    const std::pair<const char*, Transform> transforms[] = {
+        {"crlf", withCrlf},
+        {"bom", withUtf8Bom},
+        {"bom and crlf", [](const std::string& text) { return withUtf8Bom(withCrlf(text)); }},
+        {"utf-16", [](const std::string& text) { return asUtf16(withCrlf(text)); }},
+    };
+    for (const auto& [label, transform] : transforms) {
+        const std::string text = transform(lines);
+        EXPECT_EQ(files()->getValueFromData(text.data(), text.size(), label), expected) << label;
+    }
+    EXPECT_TRUE(takeLogs().empty());
+}
+
 TEST_F(PropertyListTest, AnyRootKindFromData) {
     const std::string text = "<plist><integer> 7 </integer></plist>";
     EXPECT_EQ(files()->getValueFromData(text.data(), text.size(), "x"), Value(7));

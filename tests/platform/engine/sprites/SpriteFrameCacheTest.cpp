@@ -102,6 +102,107 @@ TEST_F(SpriteFrameCacheTest, RotatedFrameMapsThePictureTurnedBack) {
     EXPECT_EQ(Vec2(quad.tr.x, quad.tr.y), Vec2(24, 12));
 }
 
+TEST_F(SpriteFrameCacheTest, PackingToolSheetsGiveTurnedTrimmedFramesAndAliases) {
+    for (const char* sheet : {"packed_format3.plist", "packed_format3_crlf.plist", "packed_format3_bom.plist",
+                              "packed_format3_utf16.plist"}) {
+        SCOPED_TRACE(sheet);
+        LogCapture log;
+        SpriteFrameCache* cache = SpriteFrameCache::create();
+        ASSERT_TRUE(cache->addSpriteFramesWithFile(sheet));
+        EXPECT_EQ(log.lines(), std::vector<std::string>());
+        EXPECT_EQ(cache->getSpriteFrameCount(), 4u);
+        SpriteFrame* frame = cache->getSpriteFrameByName("flag_turned_trimmed.png");
+        ASSERT_NE(frame, nullptr);
+        EXPECT_TRUE(frame->isRotated());
+        EXPECT_EQ(frame->getRectInPixels(), Rect(29, 0, 10, 6));
+        EXPECT_EQ(frame->getTextureRegionInPixels(), Rect(29, 0, 6, 10));
+        EXPECT_EQ(frame->getOffsetInPixels(), Vec2(-1, -1));
+        EXPECT_EQ(frame->getOriginalSizeInPixels(), Size(14, 10));
+        EXPECT_EQ(cache->getSpriteFrameByName("wave_0001.png"), frame);
+        EXPECT_EQ(cache->getSpriteFrameByName("wave_0002.png"), frame);
+        EXPECT_EQ(cache->getSpriteFrameByName("flag_upright.png"), cache->getSpriteFrameByName("flag_turned.png"));
+        EXPECT_EQ(cache->getSpriteFrameByName("flag.png")->getTexture(),
+                  engine::Director::getInstance()->getTextureCache()->getTextureForKey("packed.png"));
+    }
+}
+
+TEST_F(SpriteFrameCacheTest, Format3FramesWithMissingOrNonsenseGeometryAreLeftOutWithALogLine) {
+    const auto frame = [](const char* rect, const char* size, const char* source, const char* offset, bool turned) {
+        std::string keys;
+        const std::pair<const char*, const char*> geometry[] = {
+            {"textureRect", rect}, {"spriteSize", size}, {"spriteSourceSize", source}, {"spriteOffset", offset}};
+        for (const auto& [key, value] : geometry) {
+            if (value != nullptr) {
+                keys += std::string("<key>") + key + "</key>" +
+                        (value[0] == '<' ? value : "<string>" + std::string(value) + "</string>");
+            }
+        }
+        return keys + "<key>textureRotated</key>" + (turned ? "<true/>" : "<false/>");
+    };
+    struct Case {
+        const char* label;
+        std::string body;   ///< the frame's dictionary
+        const char* logged; ///< null: the frame loads
+        Rect rect;
+    };
+    const Case cases[] = {
+        {"no rectangle", frame(nullptr, "{10,6}", "{10,6}", "{0,0}", false), "missing or malformed geometry", {}},
+        {"garbage rectangle", frame("{{a,0},{10,6}}", "{10,6}", "{10,6}", "{0,0}", false), "missing or malformed", {}},
+        {"short rectangle", frame("{{0,0},{10}}", "{10,6}", "{10,6}", "{0,0}", false), "missing or malformed", {}},
+        {"sprite size a number",
+         frame("{{0,0},{10,6}}", "<integer>10</integer>", "{10,6}", "{0,0}", false),
+         "missing or malformed",
+         {}},
+        {"bad offset", frame("{{0,0},{10,6}}", "{10,6}", "{10,6}", "{0}", false), "missing or malformed", {}},
+        {"empty rectangle", frame("{{0,0},{0,6}}", "{0,6}", "{10,6}", "{0,0}", false), "an empty size", {}},
+        {"negative position", frame("{{-4,0},{10,6}}", "{10,6}", "{10,6}", "{0,0}", false), "negative position", {}},
+        {"size disagrees", frame("{{0,0},{10,6}}", "{12,6}", "{12,6}", "{0,0}", false), "another size", {}},
+        {"turned size unrotated", frame("{{0,0},{6,10}}", "{10,6}", "{10,6}", "{0,0}", false), "another size", {}},
+        {"source too small", frame("{{0,0},{10,6}}", "{10,6}", "{8,6}", "{0,0}", false), "does not fit inside", {}},
+        {"offset beyond the source",
+         frame("{{0,0},{10,6}}", "{10,6}", "{14,10}", "{3,0}", false),
+         "does not fit inside",
+         {}},
+        {"outside the texture", frame("{{36,0},{10,6}}", "{10,6}", "{10,6}", "{0,0}", false), "lies outside", {}},
+        {"turned past the bottom", frame("{{0,8},{10,6}}", "{10,6}", "{10,6}", "{0,0}", true), "lies outside", {}},
+        {"not a dictionary", "", "is not a dictionary", {}},
+        // What tools write and may round.
+        {"rotated, rectangle as stored", frame("{{11,0},{6,10}}", "{10,6}", "{10,6}", "{0,0}", true), nullptr,
+         Rect(11, 0, 10, 6)},
+        {"offset rounded by half a pixel", frame("{{0,0},{10,6}}", "{10,6}", "{15,10}", "{3,-2}", false), nullptr,
+         Rect(0, 0, 10, 6)},
+        {"only a rectangle", frame("{{18,0},{10,6}}", nullptr, nullptr, nullptr, false), nullptr, Rect(18, 0, 10, 6)},
+    };
+    engine::Texture2D* texture = engine::Director::getInstance()->getTextureCache()->addImage("packed.png");
+    ASSERT_NE(texture, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string text =
+            "<plist><dict><key>frames</key><dict>"
+            "<key>good.png</key><dict><key>textureRect</key><string>{{0,0},{10,6}}</string></dict>"
+            "<key>bad.png</key>" +
+            (c.body.empty() ? std::string("<string>x</string>") : "<dict>" + c.body + "</dict>") +
+            "</dict><key>metadata</key><dict><key>format</key><integer>3</integer></dict></dict></plist>";
+        LogCapture log;
+        SpriteFrameCache* cache = SpriteFrameCache::create();
+        ASSERT_TRUE(cache->addSpriteFramesWithDictionary(
+            engine::FileUtils::getValueMapFromData(text.data(), text.size(), "bad.plist"), texture, "bad.plist"));
+        EXPECT_NE(cache->getSpriteFrameByName("good.png"), nullptr);
+        SpriteFrame* bad = cache->getSpriteFrameByName("bad.png");
+        const std::vector<std::string> lines = log.lines();
+        if (c.logged == nullptr) {
+            EXPECT_EQ(bad != nullptr ? bad->getRectInPixels() : Rect(), c.rect);
+            EXPECT_EQ(lines, std::vector<std::string>());
+            continue;
+        }
+        EXPECT_EQ(bad, nullptr);
+        EXPECT_EQ(lines.size(), 1u) << log.text();
+        const std::string line = lines.empty() ? std::string() : lines[0];
+        EXPECT_NE(line.find("[sprites] bad.plist: frame \"bad.png\""), std::string::npos) << line;
+        EXPECT_NE(line.find(c.logged), std::string::npos) << line;
+    }
+}
+
 TEST_F(SpriteFrameCacheTest, FramesOutsideTheTextureAreLeftOutWithALogLine) {
     LogCapture log;
     SpriteFrameCache* cache = SpriteFrameCache::create();

@@ -15,6 +15,7 @@
 #include "engine/sprites/Scale9Sprite.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/sprites/SpriteFrameCache.h"
+#include "support/PackedPicture.h"
 #include "support/Screenshot.h"
 #include "support/TempDir.h"
 
@@ -78,6 +79,51 @@ TEST_F(SpriteScreenshotTest, SpritesFromASheet) {
     }
     EXPECT_TRUE(shot.matchesGolden("sprites_sheet"));
     EXPECT_EQ(shot.renderer()->getDrawCalls(), 1u);
+}
+
+TEST_F(SpriteScreenshotTest, PackingToolSheetsDrawTurnedAndTrimmedFramesUpright) {
+    namespace packed = testing_support::packed;
+    struct Shown {
+        const char* frame;
+        bool trimmed;
+    };
+    // Every way the sheet stores the flag, and names that are aliases of them.
+    const Shown shown[] = {
+        {"flag.png", false},         {"flag_turned.png", false},
+        {"flag_trimmed.png", true},  {"flag_turned_trimmed.png", true},
+        {"flag_upright.png", false}, {"wave_0002.png", true},
+    };
+    const int step = 16;
+    for (const char* sheet : {"packed_format3.plist", "packed_format3_crlf.plist", "packed_format3_bom.plist",
+                              "packed_format3_utf16.plist"}) {
+        SCOPED_TRACE(sheet);
+        // Each sheet into empty caches: the frame names are the same.
+        spritestest::resetCaches();
+        engine::FileUtils::getInstance()->addSearchPath(spritestest::fixtures(), true);
+        testing_support::Screenshot shot(step * 6, 14);
+        PELORIN_REQUIRE_SCREENSHOT(shot);
+        ASSERT_TRUE(engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet));
+        engine::Director::getInstance()->getTextureCache()->addImage("packed.png")->setAliasTexParameters();
+        for (int i = 0; i < 6; ++i) {
+            Sprite* sprite = Sprite::createWithSpriteFrameName(shown[i].frame);
+            EXPECT_EQ(sprite->getContentSize(), shown[i].trimmed
+                                                    ? engine::Size(packed::kSourceWidth, packed::kSourceHeight)
+                                                    : engine::Size(packed::kFlagWidth, packed::kFlagHeight))
+                << shown[i].frame;
+            sprite->setAnchorPoint(Vec2());
+            sprite->setPosition(float(step * i + 1), 2.0f);
+            shot.scene()->addChild(sprite);
+        }
+        engine::Image image = shot.capture();
+        ASSERT_FALSE(image.isEmpty());
+        for (int i = 0; i < 6; ++i) {
+            const int left = step * i + 1 + (shown[i].trimmed ? packed::kTrimLeft : 0);
+            const int bottom = 2 + (shown[i].trimmed ? packed::kTrimBottom : 0);
+            EXPECT_TRUE(packed::showsFlagAt(image, left, bottom)) << shown[i].frame;
+            EXPECT_TRUE(packed::onlyFlagInBox(image, step * i, 0, step, 14, left, bottom, 0x000000FFu))
+                << shown[i].frame;
+        }
+    }
 }
 
 TEST_F(SpriteScreenshotTest, NineSliceDialogWithALabel) {

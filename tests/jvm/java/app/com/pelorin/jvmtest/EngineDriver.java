@@ -2,14 +2,18 @@ package com.pelorin.jvmtest;
 
 import com.pelorin.main.Pelorin;
 import com.pelorin.main.PelorinRenderer;
+import com.pelorin.main.util.JavaUtil;
 import com.pelorin.main.util.SoundUtil;
 import java.io.IOException;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
+import java.util.ArrayList;
 import java.util.Arrays;
+import java.util.Collections;
 import java.util.Comparator;
 import java.util.List;
+import java.util.concurrent.atomic.AtomicInteger;
 import java.util.stream.Stream;
 
 /**
@@ -89,7 +93,10 @@ public final class EngineDriver {
         expect("frames, touches, a resize and a second start call no host operation", List.of(),
                HostRecorder.take());
 
+        awaitMainViewReady();
         reportSoundEvents();
+        callEntryPoints();
+        callFromAHostThread();
 
         PelorinRenderer.nativeOnPause();
         PelorinRenderer.nativeOnPause();
@@ -121,6 +128,140 @@ public final class EngineDriver {
         PelorinRenderer.nativeStepFrame(1.0f / 60.0f);
         expect("sound ends and listening results nobody waits for are dropped without a host call", List.of(),
                HostRecorder.take());
+    }
+
+    /**
+     * The host protocol's entry points on the GL thread, null texts included: values come back as the settings
+     * store and the switches hold them, the scramblers undo each other and match the XOR with the built-in key, the
+     * phone code matches the one computed at authoring time (Python's hashlib, see HostEntryPointsTest.cpp).
+     */
+    private static void callEntryPoints() {
+        Pelorin pelorin = (Pelorin) Pelorin.help();
+        pelorin.replaceScenes(null);
+        pelorin.setKeyValueInt("BEAN_TOTAL_NUM", 88);
+        expect("setKeyValueInt stores what getBeamNumber reads", List.of("88"), List.of("" + pelorin.getBeamNumber()));
+        pelorin.setKeyValue("BEAN_TOTAL_NUM", "77");
+        pelorin.setKeyValue("BEAN_TOTAL_NUM", null);
+        pelorin.setKeyValue(null, "5");
+        expect("setKeyValue stores a text; a null key or value changes nothing", List.of("77"),
+               List.of("" + pelorin.getBeamNumber()));
+        pelorin.setBeamNumber(12);
+        expect("setBeamNumber", List.of("12"), List.of("" + pelorin.getBeamNumber()));
+
+        pelorin.setEnBtnOn(1);
+        boolean on = pelorin.isEnBtnOn();
+        pelorin.setEnBtnOn(2);
+        check("setEnBtnOn: 1 is on, 2 is off", on && !pelorin.isEnBtnOn(), "on=" + on);
+        check("not a debug build, no live lesson", !pelorin.isDebugMode() && !pelorin.isLiveNow(), "");
+
+        String plain = "13800138000|uid=7";
+        String scrambled = pelorin.strSimpleEncrypt(plain);
+        expect("strSimpleEncrypt is the XOR with the built-in key", List.of(xor(plain, "qwmtzrhk7392nxcv")),
+               Collections.singletonList(scrambled));
+        expect("strSimpleDecrypt undoes it; null gives null", List.of(plain, "null", "null"),
+               List.of(pelorin.strSimpleDecrypt(scrambled), "" + pelorin.strSimpleEncrypt(null),
+                       "" + pelorin.strSimpleDecrypt(null)));
+        expect("transValueToNative: phone code, relax time, unknown code, null value",
+               List.of("cc2d8ec4cd21ee9bc4b9b20a6593d839", "", "", ""),
+               List.of(pelorin.transValueToNative(1001, "13800138000"), pelorin.transValueToNative(1000, "240"),
+                       pelorin.transValueToNative(1002, "240"), pelorin.transValueToNative(1001, null)));
+
+        pelorin.setFirstInstall(0);
+        pelorin.resetPeltoMainView(1);
+        pelorin.downloadMenuListEnd();
+        pelorin.getUserInfoEnd();
+        pelorin.setStartConfig("{\"list\":[{\"info\":[{\"groupID\":1,\"groupName\":\"" + HostBridgeDriver.TEXT + "\"}]}]}");
+        pelorin.setRecommendInfo("{\"list\":[]}");
+        pelorin.setNewChannelInfo("{\"list\":[{\"channelId\":3,\"channel\":\"" + HostBridgeDriver.TEXT + "\"}]}");
+        pelorin.setNewCourseInfo("{\"list\":[]}");
+        pelorin.setStartConfig(null);
+        pelorin.setRecommendInfo(null);
+        pelorin.setNewChannelInfo(null);
+        pelorin.setNewCourseInfo(null);
+        pelorin.coverThemePatchEnd(null);
+        pelorin.setNewMenuInfoAll(null);
+        pelorin.setLineCourseInfo(null);
+        pelorin.setVisiblesettingItemMenu(1);
+        pelorin.playXianzhi(1);
+        pelorin.updateMsgNum(3);
+        pelorin.closeErjiMenu(0);
+        pelorin.updateActivityMsgNum(2);
+        pelorin.setLoadProgress(50);
+        pelorin.setNetState(1);
+        pelorin.callDelEnd(0);
+        pelorin.coverThemePatchEnd(HostBridgeDriver.TEXT);
+        pelorin.setNewMenuInfoAll("{}");
+        pelorin.setLineCourseInfo("{}");
+        pelorin.enBtnTouchStat();
+        PelorinRenderer.nativeStepFrame(1.0f / 60.0f);
+        expect("of these only the statistics entry calls the host with an operation it records",
+               List.of("statisticsBaidu(enbtntouch, touch)"), HostRecorder.take());
+        expect("the schedule's user-data refresh asks on this (the GL) thread",
+               List.of(Thread.currentThread().getName()), List.copyOf(JavaUtil.ANALYSIS_THREADS));
+    }
+
+    /**
+     * The first loading scene runs on an empty package: nothing to load and no welcome to show, so within a few
+     * seconds of frames it tells the host that the main view is ready, once.
+     */
+    private static void awaitMainViewReady() {
+        List<String> calls = new ArrayList<>();
+        for (int frame = 0; frame < 600 && !calls.contains("setAllReady()"); frame++) {
+            PelorinRenderer.nativeStepFrame(1.0f / 60.0f);
+            calls.addAll(HostRecorder.take());
+        }
+        check("the first launch tells the host the main view is ready, once",
+              Collections.frequency(calls, "setAllReady()") == 1, "host calls " + calls);
+    }
+
+    /**
+     * The three entry points a host may call from any thread, called from a second Java thread while this one runs
+     * frames: each 1002 signal makes the library ask for the user data, and it must ask on the GL thread.
+     */
+    private static void callFromAHostThread() {
+        Pelorin pelorin = (Pelorin) Pelorin.help();
+        JavaUtil.ANALYSIS_THREADS.clear();
+        final int rounds = 30;
+        AtomicInteger frames = new AtomicInteger();
+        Thread other = new Thread(() -> {
+            for (int i = 0; i < rounds; i++) {
+                pelorin.setUrlCallBack("key" + i, HostBridgeDriver.TEXT);
+                pelorin.setUrlCallBack(null, null);
+                pelorin.transSignalToNative(1016, "{\"channelId\":" + i + "}");
+                pelorin.transSignalToNative(1002, "");
+                pelorin.transSignalToNative(1000, HostBridgeDriver.TEXT);
+                pelorin.transSignalToNative(1017, null);
+                pelorin.closeUserRegistered();
+                // Spread the calls over frames whatever the machine's speed.
+                while (frames.get() < i / 3) {
+                    Thread.onSpinWait();
+                }
+            }
+        }, "pelorin-host-thread");
+        other.start();
+        while (other.isAlive()) {
+            PelorinRenderer.nativeStepFrame(1.0f / 60.0f);
+            frames.incrementAndGet();
+        }
+        try {
+            other.join();
+        } catch (InterruptedException e) {
+            Thread.currentThread().interrupt();
+        }
+        PelorinRenderer.nativeStepFrame(1.0f / 60.0f);
+        expect("every signal from the other thread ran its engine part on the GL thread",
+               Collections.nCopies(rounds, Thread.currentThread().getName()), List.copyOf(JavaUtil.ANALYSIS_THREADS));
+        expect("answers nobody waits for and signals without a course scene call no recorded host operation",
+               List.of(), HostRecorder.take());
+    }
+
+    private static String xor(String text, String key) {
+        StringBuilder out = new StringBuilder();
+        for (int i = 0; i < text.length(); i++) {
+            char mixed = (char) (text.charAt(i) ^ key.charAt(i % key.length()));
+            out.append(mixed == 0 ? text.charAt(i) : mixed);
+        }
+        return out.toString();
     }
 
     /** Plays the host: an EGL context with the requested sizes, current here, filled with a marker colour. */

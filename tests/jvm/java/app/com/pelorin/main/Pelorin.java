@@ -15,6 +15,78 @@ public final class Pelorin {
     /** Reports a voice-listening result code to the library. */
     public native void acceptedVoice(int code);
 
+    // The entry points of the library's host protocol (docs/host-protocol.md). Only setUrlCallBack,
+    // closeUserRegistered and transSignalToNative may be called off the GL thread.
+    public native void replaceScenes(String ignored);
+
+    public native void setKeyValue(String key, String value);
+
+    public native void setKeyValueInt(String key, int value);
+
+    public native int getBeamNumber();
+
+    public native void setBeamNumber(int beans);
+
+    public native void setFirstInstall(int flag);
+
+    public native void resetPeltoMainView(int value);
+
+    public native void downloadMenuListEnd();
+
+    public native void getUserInfoEnd();
+
+    public native String strSimpleEncrypt(String text);
+
+    public native String strSimpleDecrypt(String text);
+
+    public native boolean isEnBtnOn();
+
+    public native void setEnBtnOn(int on);
+
+    public native void enBtnTouchStat();
+
+    public native boolean isDebugMode();
+
+    public native boolean isLiveNow();
+
+    public native String transValueToNative(int code, String value);
+
+    public native void setStartConfig(String json);
+
+    public native void setRecommendInfo(String json);
+
+    public native void setNewCourseInfo(String json);
+
+    public native void setNewChannelInfo(String json);
+
+    public native void setUrlCallBack(String key, String answer);
+
+    public native void closeUserRegistered();
+
+    public native void transSignalToNative(int code, String text);
+
+    public native void setVisiblesettingItemMenu(int value);
+
+    public native void playXianzhi(int value);
+
+    public native void updateMsgNum(int value);
+
+    public native void closeErjiMenu(int value);
+
+    public native void updateActivityMsgNum(int value);
+
+    public native void setLoadProgress(int value);
+
+    public native void setNetState(int value);
+
+    public native void callDelEnd(int value);
+
+    public native void coverThemePatchEnd(String value);
+
+    public native void setNewMenuInfoAll(String value);
+
+    public native void setLineCourseInfo(String value);
+
     public void setAllReady() {
         HostRecorder.record("setAllReady");
     }

@@ -2,6 +2,9 @@ package com.pelorin.main.util;
 
 import com.pelorin.jvmtest.HostBridgeDriver;
 import com.pelorin.jvmtest.HostRecorder;
+import java.util.ArrayList;
+import java.util.Collections;
+import java.util.List;
 
 public final class JavaUtil {
     private static final JavaUtil INSTANCE = new JavaUtil();
@@ -54,7 +57,11 @@ public final class JavaUtil {
         return "device-id";
     }
 
+    /** The threads that asked for the user data, oldest first (the library must ask on its engine thread). */
+    public static final List<String> ANALYSIS_THREADS = Collections.synchronizedList(new ArrayList<>());
+
     public String getAnalysisBaseData() {
+        ANALYSIS_THREADS.add(Thread.currentThread().getName());
         return "{\"uid\":7}";
     }
 
