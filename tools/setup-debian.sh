@@ -7,7 +7,7 @@ PACKAGES="cmake ninja-build g++ pkg-config git
   libtinyxml2-dev rapidjson-dev libpugixml-dev libbox2d-dev
   liblua5.4-dev libcurl4-openssl-dev libmpg123-dev libsdl2-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
-  openjdk-17-jdk-headless"
+  openjdk-17-jdk-headless xvfb"
 missing=""
 for p in $PACKAGES; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

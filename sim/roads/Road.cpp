@@ -61,6 +61,7 @@ int pictureDelay(const std::string& stage) {
     return 0;
 }
 
+// The stage the loading is in; "" keeps the stage it was in (the loading is done, the end is near).
 std::string stateOf(const LoadingView& view) {
     if (!view.present) {
         return "launch";
@@ -69,12 +70,12 @@ std::string stateOf(const LoadingView& view) {
         return "settings";
     }
     if (view.firstLoading) {
-        return view.welcomePlaying ? "welcome" : "loading";
+        return view.welcomePlaying ? "welcome" : view.loadDone ? "" : "loading";
     }
     if (!view.flyInDone) {
         return "fly-in";
     }
-    return view.flyOutStarted ? "fly-out" : "loading";
+    return view.loadDone ? "fly-out" : "loading";
 }
 
 // The state a new process of the app starts from: no engine, no caches, no singletons of the system; the files on
@@ -169,6 +170,7 @@ public:
         hostOptions.sandbox = options_.data + "sdcard/";
         hostOptions.firstInstall = script_.firstInstall;
         hostOptions.requests = options_.requests;
+        hostOptions.settingsSeconds = options_.settingsSeconds;
         HostModel host(hostOptions);
         host.setListener([this](const HostModel::LoggedCall& logged) {
             result_.calls.push_back(logged);
@@ -209,7 +211,7 @@ public:
             keepFrameWhilePending();
 
             const std::string state = stateOf(view);
-            if (state != stage_) {
+            if (!state.empty() && state != stage_) {
                 enterStage(state);
             }
             if (view.progressText != progress) {
@@ -218,7 +220,8 @@ public:
                     print("frame " + std::to_string(frame_) + ": progress " + progress + " (" +
                           std::to_string(view.loaded) + " of " + std::to_string(view.total) + ")");
                 }
-                if (progress == "100%") {
+                // Only the welcome shows its progress panel.
+                if (progress == "100%" && view.firstLoading) {
                     enterStage("progress");
                 }
             }
@@ -261,18 +264,23 @@ private:
         }
     }
 
+    // Stages the loading passes through have their picture a little later, or from the frame before the next one
+    // when that comes first; the progress and "setAllReady" are pictured in the frame they happen.
     void enterStage(const std::string& stage) {
-        // A stage that began before the picture of the last one was due takes that picture now, from the frame
-        // before this one.
-        if (pending_) {
-            takePicture(lastImage_);
-        }
-        if (stage != "progress" && stage != "ready") {
+        const bool passing = stage != "progress" && stage != "ready";
+        if (passing) {
+            for (size_t i = 0; i < pending_.size();) {
+                if (pending_[i].passing) {
+                    takePicture(i, previousImage_);
+                } else {
+                    ++i;
+                }
+            }
             stage_ = stage;
         }
         print("frame " + std::to_string(frame_) + ": stage " + stage);
-        pending_ = RoadStage{stage, frame_, std::string(), engine::Image()};
-        pictureAt_ = frame_ + pictureDelay(stage);
+        pending_.push_back(Pending{RoadStage{stage, frame_, std::string(), engine::Image()},
+                                   frame_ + pictureDelay(stage), passing, ++stageCount_});
     }
 
     engine::Image readFrame() const {
@@ -286,25 +294,30 @@ private:
         return renderer ? renderer->readScreen() : engine::Image();
     }
 
+    // The frame just drawn and the one before, while a picture is pending.
     void keepFrameWhilePending() {
-        if (pending_ && drawing_) {
-            lastImage_ = readFrame();
-        }
+        previousImage_ = std::move(currentImage_);
+        currentImage_ = !pending_.empty() && drawing_ ? readFrame() : engine::Image();
     }
 
     void capturePending() {
-        if (pending_ && frame_ >= pictureAt_) {
-            takePicture(drawing_ ? readFrame() : engine::Image());
+        for (size_t i = 0; i < pending_.size();) {
+            if (frame_ >= pending_[i].at) {
+                takePicture(i, !currentImage_.isEmpty() ? currentImage_ : drawing_ ? readFrame() : engine::Image());
+            } else {
+                ++i;
+            }
         }
     }
 
-    void takePicture(engine::Image image) {
-        RoadStage stage = std::move(*pending_);
-        pending_.reset();
+    void takePicture(size_t index, engine::Image image) {
+        const int number = pending_[index].number;
+        RoadStage stage = std::move(pending_[index].stage);
+        pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(index));
         stage.image = std::move(image);
         if (!stage.image.isEmpty()) {
             char file[64];
-            std::snprintf(file, sizeof file, "%02zu_%s.png", result_.stages.size() + 1, stage.name.c_str());
+            std::snprintf(file, sizeof file, "%02d_%s.png", number, stage.name.c_str());
             const std::string path = options_.pictures + name_ + "_" + file;
             if (stage.image.saveToPNG(path, false)) {
                 stage.picture = path;
@@ -315,9 +328,11 @@ private:
     }
 
     void finish(HostModel& host) {
-        if (pending_) {
-            takePicture(drawing_ ? readFrame() : engine::Image());
+        while (!pending_.empty()) {
+            takePicture(0, drawing_ ? readFrame() : engine::Image());
         }
+        std::stable_sort(result_.stages.begin(), result_.stages.end(),
+                         [](const RoadStage& a, const RoadStage& b) { return a.frame < b.frame; });
         result_.unansweredTriples = host.unansweredTriples();
         for (const std::string& triple : result_.unansweredTriples) {
             print("unanswered host call: " + triple);
@@ -334,9 +349,17 @@ private:
     int frame_ = 0;
     bool drawing_ = false;
     std::string stage_;
-    std::optional<RoadStage> pending_;
-    int pictureAt_ = 0;
-    engine::Image lastImage_;
+    struct Pending {
+        RoadStage stage;
+        int at = 0;           ///< the frame of its picture
+        bool passing = false; ///< a stage the loading passes through (not a single moment)
+        int number = 0;       ///< in the order the stages began
+    };
+
+    std::vector<Pending> pending_;
+    int stageCount_ = 0;
+    engine::Image previousImage_;
+    engine::Image currentImage_;
 };
 
 // Box filter of one cell from `image`, written at (left, top) of `sheet` (RGBA rows).

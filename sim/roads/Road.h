@@ -23,6 +23,8 @@ struct RoadOptions {
     /// on the same folder see what the earlier ones left, as later launches of an installed app do.
     std::string data;
     RequestMode requests = RequestMode::Server;
+    /// How long the user of a first install stays in the host's settings view, seconds.
+    float settingsSeconds = 1.0f;
     /// Frames (of 1/60 s) one road may take before it gives up, so every road ends.
     int maxFrames = 2400;
     int width = 1280;
