@@ -117,6 +117,11 @@ engine::Image SimWindow::screenshot() const {
         engine::logWarning("[sim] the display gave no picture of the window");
         return image;
     }
+    if (shot->red_mask == 0 || shot->green_mask == 0 || shot->blue_mask == 0) {
+        engine::logWarning("[sim] the window's visual has no colour masks; its content cannot be read");
+        XDestroyImage(shot);
+        return image;
+    }
     std::vector<uint8_t> rgba(static_cast<size_t>(shot->width) * static_cast<size_t>(shot->height) * 4);
     for (int y = 0; y < shot->height; ++y) {
         for (int x = 0; x < shot->width; ++x) {
