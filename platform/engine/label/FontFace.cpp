@@ -77,16 +77,22 @@ std::shared_ptr<FontFace> FontFace::get(const std::string& fontFile, int pixelSi
     if (!lib) {
         return nullptr;
     }
-    Bytes bytes = reg.files[path].lock();
-    if (!bytes) {
-        auto data = std::make_shared<std::vector<uint8_t>>(FileUtils::getInstance()->getDataFromFile(path));
-        bytes = data;
-        reg.files[path] = bytes;
-    }
+    // FreeType maps a font file and reads only the tables it uses: the CJK system font is a collection of several
+    // megabytes, and reading it whole cost the launch's first label about a millisecond.
     FT_Face face = nullptr;
-    if (bytes->empty() || FT_New_Memory_Face(lib.get(), bytes->data(), FT_Long(bytes->size()), 0, &face) != 0) {
-        logWarning("[label] %s is not a font file FreeType can read", path.c_str());
-        return nullptr;
+    Bytes bytes;
+    if (FT_New_Face(lib.get(), path.c_str(), 0, &face) != 0) {
+        face = nullptr;
+        bytes = reg.files[path].lock();
+        if (!bytes) {
+            auto data = std::make_shared<std::vector<uint8_t>>(FileUtils::getInstance()->getDataFromFile(path));
+            bytes = data;
+            reg.files[path] = bytes;
+        }
+        if (bytes->empty() || FT_New_Memory_Face(lib.get(), bytes->data(), FT_Long(bytes->size()), 0, &face) != 0) {
+            logWarning("[label] %s is not a font file FreeType can read", path.c_str());
+            return nullptr;
+        }
     }
     if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(pixelSize)) != 0) {
         logWarning("[label] font %s has no size %d px", path.c_str(), pixelSize);

@@ -84,7 +84,7 @@ private:
     static Library library();
 
     Library library_; ///< kept so the library outlives every face
-    Bytes bytes_;     ///< FreeType reads the face from this memory for as long as it is open
+    Bytes bytes_;     ///< FreeType reads the face from this memory for as long as it is open (null: mapped file)
     FT_FaceRec_* face_ = nullptr;
     std::string path_;
     int pixelSize_ = 0;
