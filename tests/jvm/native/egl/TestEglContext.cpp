@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -141,6 +142,27 @@ JNIEXPORT jint JNICALL Java_com_pelorin_jvmtest_TestEglContext_readPixel(JNIEnv*
     glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     return static_cast<jint>((static_cast<unsigned>(rgba[0]) << 24) | (static_cast<unsigned>(rgba[1]) << 16) |
                              (static_cast<unsigned>(rgba[2]) << 8) | rgba[3]);
+}
+
+// The pixels of row y (from the bottom), x from 0 to width - 1, each as 0xRRGGBBAA.
+JNIEXPORT jintArray JNICALL Java_com_pelorin_jvmtest_TestEglContext_readRow(JNIEnv* env, jclass, jint y, jint width) {
+    if (width <= 0) {
+        return nullptr;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    std::vector<unsigned char> rgba(static_cast<size_t>(width) * 4);
+    glReadPixels(0, y, width, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    std::vector<jint> pixels(static_cast<size_t>(width));
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        const unsigned char* p = &rgba[i * 4];
+        pixels[i] = static_cast<jint>((static_cast<unsigned>(p[0]) << 24) | (static_cast<unsigned>(p[1]) << 16) |
+                                      (static_cast<unsigned>(p[2]) << 8) | p[3]);
+    }
+    jintArray row = env->NewIntArray(width);
+    if (row) {
+        env->SetIntArrayRegion(row, 0, width, pixels.data());
+    }
+    return row;
 }
 
 } // extern "C"

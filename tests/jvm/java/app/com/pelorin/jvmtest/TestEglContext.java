@@ -24,4 +24,7 @@ final class TestEglContext {
 
     /** The pixel at (x, y), counted from the bottom-left, as 0xRRGGBBAA. */
     static native int readPixel(int x, int y);
+
+    /** Row y (from the bottom), pixels 0 to width - 1 as 0xRRGGBBAA. */
+    static native int[] readRow(int y, int width);
 }

@@ -3,11 +3,18 @@ package com.pelorin.main;
 import com.pelorin.jvmtest.HostRecorder;
 
 public final class BaseApplication {
+    private static volatile String sandbox = "/sdcard/pelorin";
+
     private BaseApplication() {}
+
+    /** The folder getSdcardPath answers from now on (the launch test gives a real, empty one). */
+    public static void useSandbox(String folder) {
+        sandbox = folder;
+    }
 
     public static String getSdcardPath() {
         HostRecorder.record("getSdcardPath");
-        return "/sdcard/pelorin";
+        return sandbox;
     }
 
     public static String[] getFileList(String folder) {
