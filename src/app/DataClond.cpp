@@ -6,6 +6,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/WallClock.h"
 #include "engine/files/FileUtils.h"
+#include "engine/files/UserDefault.h"
 #include "engine/network/HttpClient.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scheduler.h"
@@ -82,6 +83,14 @@ void DataClond::setFileChangeObserver(FileChangeObserver observer) {
 }
 
 DataClond::DataClond() : scheduler(engine::Director::getInstance()->getScheduler()) {
+    DataClondSettings settings = getDataClondSettings();
+    const std::string server =
+        engine::UserDefault::getInstance()->getStringForKey(kStatsServerKey, settings.serverBaseUrl);
+    if (server != settings.serverBaseUrl) {
+        settings.serverBaseUrl = server;
+        setDataClondSettings(settings);
+        engine::logInfo("[stats] statistics server from the settings: \"%s\"", server.c_str());
+    }
     clondPath = clondRoot();
     if (!files()->isDirectoryExist(clondPath)) {
         files()->createDirectory(clondPath + "temp/");

@@ -47,6 +47,9 @@ public:
     /// Told the full path of every file the collector has just written or removed (diagnostics and kill tests).
     using FileChangeObserver = std::function<void(const std::string& path)>;
 
+    /// Settings-store key that, when present, replaces the statistics server (scheme and host; empty: no session
+    /// upload), read when the collector is made. Lets a host or a test run keep statistics on the device.
+    static constexpr const char* kStatsServerKey = "KEY_STATS_SERVER_URL";
     static constexpr const char* kLogEndpoint = "/log/write.v2.php";
     static constexpr const char* kBubbleEndpoint = "/log/bubble.php";
     static constexpr const char* kContentTypeHeader = "Content-Type: application/octet-stream;";

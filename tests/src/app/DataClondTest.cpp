@@ -1,5 +1,6 @@
 #include "DataClondFixture.h"
 
+#include "engine/files/UserDefault.h"
 #include "support/LogCapture.h"
 
 #include <rapidjson/document.h>
@@ -59,6 +60,34 @@ TEST_F(DataClondTest, KilledRunWithAnOpenEventIsPackedAndUploadedByteForByte) {
     ASSERT_TRUE(readTempRecord(tempPlain(), session));
     EXPECT_EQ(session.st, 5000);
     EXPECT_EQ(session.event.st, 0);
+}
+
+TEST_F(DataClondTest, TheSettingsStoreChoosesTheServerOrTurnsTheUploadOff) {
+    engine::UserDefault* store = engine::UserDefault::getInstance();
+    // An empty server in the store: the packed session stays on the device and nothing is posted.
+    recordKilledRun();
+    store->setStringForKey(DataClond::kStatsServerKey, "");
+    director_->setWallClock(5000);
+    DataClond* stats = DataClond::shareMgr(); // the collector reads the key when it is made
+    store->deleteValueForKey(DataClond::kStatsServerKey);
+    stats->startRecode();
+    ASSERT_TRUE(waitForHttp());
+    EXPECT_TRUE(server_.requests().empty());
+    EXPECT_EQ(uploadFiles().size(), 1u);
+
+    // The store names the server; the built-in one (unreachable here) is not used.
+    restart();
+    useServer("http://127.0.0.1:1");
+    store->setStringForKey(DataClond::kStatsServerKey, server_.baseUrl());
+    stats = DataClond::shareMgr();
+    store->deleteValueForKey(DataClond::kStatsServerKey);
+    stats->startRecode();
+    ASSERT_TRUE(waitForHttp());
+    ASSERT_EQ(server_.requests().size(), 2u) << "the killed run and the run kept on the device";
+    for (const auto& request : server_.requests()) {
+        EXPECT_EQ(request.path, "/log/write.v2.php");
+    }
+    EXPECT_TRUE(uploadFiles().empty());
 }
 
 TEST_F(DataClondTest, UnreadableListLinesAreSkipped) {

@@ -7,6 +7,7 @@ import com.pelorin.main.util.JavaUtil;
 import com.pelorin.main.util.SoundPlayer;
 import com.pelorin.main.util.SoundUtil;
 import java.io.IOException;
+import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.ArrayList;
@@ -64,6 +65,11 @@ public final class LaunchDriver {
     private static void drive(String library, Path base) throws IOException {
         Path assets = Path.of(System.getProperty("pelorin.jvmtest.assets", "assets")).toAbsolutePath();
         Path writable = Files.createDirectories(base.resolve("writable"));
+        // Statistics stay on the device: an empty server in the settings turns the upload off.
+        Files.writeString(writable.resolve("UserDefault.xml"),
+                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<userDefaultRoot>"
+                              + "<entry key=\"KEY_STATS_SERVER_URL\" value=\"\"/></userDefaultRoot>\n",
+                          StandardCharsets.UTF_8);
         Path sandbox = Files.createDirectories(base.resolve("sandbox"));
         BaseApplication.useSandbox(sandbox + "/");
         SoundPlayer player = new SoundPlayer(assets);
