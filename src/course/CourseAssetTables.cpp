@@ -96,8 +96,7 @@ std::optional<engine::Vec2> pairOf(const std::string& field) {
 }
 
 bool fail(const std::string& origin, size_t line, const char* what, const std::string& field) {
-    engine::logWarning("[course] %s line %zu: %s \"%s\"; table not loaded", origin.c_str(), line, what,
-                       field.c_str());
+    engine::logWarning("[course] %s line %zu: %s \"%s\"; table not loaded", origin.c_str(), line, what, field.c_str());
     return false;
 }
 
@@ -126,10 +125,10 @@ bool readLotteryTable(const std::string& text, const std::string& origin, Lotter
             continue;
         }
         LotteryInfo prize;
-        int32_t* const numbers[] = {&prize.awardId, &prize.amount, nullptr, nullptr, &prize.slot, nullptr,
-                                    &prize.awardType};
-        std::string* const texts[] = {nullptr, nullptr, &prize.image, &prize.prizeImage, nullptr, &prize.text2,
-                                      nullptr};
+        int32_t* const numbers[] = {&prize.awardId, &prize.amount, nullptr,         nullptr,
+                                    &prize.slot,    nullptr,       &prize.awardType};
+        std::string* const texts[] = {nullptr, nullptr,      &prize.image, &prize.prizeImage,
+                                      nullptr, &prize.text2, nullptr};
         for (size_t i = 0; i < fields.size() && i < 7; ++i) {
             if (numbers[i] != nullptr) {
                 const std::optional<int32_t> value = integerOf(fields[i]);

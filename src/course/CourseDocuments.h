@@ -29,14 +29,14 @@ struct CourseLineDocument {
 /// The codes of the course documents, as checkCourseData reports them.
 namespace CourseCode {
 constexpr int32_t kOk = 1;
-constexpr int32_t kLineEmpty = 2;        ///< no course data in the line document (or an empty line)
-constexpr int32_t kLineUnreadable = 3;   ///< the line document is empty or not JSON
-constexpr int32_t kLineMissing = 4;      ///< no course line file
-constexpr int32_t kTasksMissing = 5;     ///< no channel task file
-constexpr int32_t kItemsMissing = 6;     ///< no task item file
-constexpr int32_t kTasksUnreadable = 7;  ///< the channel task document is not JSON
-constexpr int32_t kItemsUnreadable = 8;  ///< the task item document is not JSON
-constexpr int32_t kLineForeign = 9;      ///< the line document belongs to another channel
+constexpr int32_t kLineEmpty = 2;       ///< no course data in the line document (or an empty line)
+constexpr int32_t kLineUnreadable = 3;  ///< the line document is empty or not JSON
+constexpr int32_t kLineMissing = 4;     ///< no course line file
+constexpr int32_t kTasksMissing = 5;    ///< no channel task file
+constexpr int32_t kItemsMissing = 6;    ///< no task item file
+constexpr int32_t kTasksUnreadable = 7; ///< the channel task document is not JSON
+constexpr int32_t kItemsUnreadable = 8; ///< the task item document is not JSON
+constexpr int32_t kLineForeign = 9;     ///< the line document belongs to another channel
 } // namespace CourseCode
 
 /// kOk with `out` filled; kLineUnreadable or kLineEmpty (no result.info object) otherwise.

@@ -10,9 +10,9 @@
 
 /// The result of reading a store file.
 enum class StoreRead {
-    kLoaded,   ///< `doc` holds the file's object
-    kMissing,  ///< no such file, or an empty one: nothing to load (no log line)
-    kBroken,   ///< unreadable, or not a JSON object once unscrambled (one log line naming the file and the place)
+    kLoaded,  ///< `doc` holds the file's object
+    kMissing, ///< no such file, or an empty one: nothing to load (no log line)
+    kBroken,  ///< unreadable, or not a JSON object once unscrambled (one log line naming the file and the place)
 };
 
 StoreRead readCourseStoreFile(const std::string& path, rapidjson::Document& doc);

@@ -20,8 +20,7 @@ struct HadPlayCourseItem {
 };
 
 inline bool HadPlayCourseItem::operator==(const HadPlayCourseItem& o) const {
-    return courseId == o.courseId && lessonId == o.lessonId && watchEffect == o.watchEffect &&
-           reserved == o.reserved && watchedOver == o.watchedOver && watchTime == o.watchTime &&
-           isReview == o.isReview && reviewDuration == o.reviewDuration && reviewLessonId == o.reviewLessonId &&
-           reviewTime == o.reviewTime;
+    return courseId == o.courseId && lessonId == o.lessonId && watchEffect == o.watchEffect && reserved == o.reserved &&
+           watchedOver == o.watchedOver && watchTime == o.watchTime && isReview == o.isReview &&
+           reviewDuration == o.reviewDuration && reviewLessonId == o.reviewLessonId && reviewTime == o.reviewTime;
 }

@@ -1,5 +1,6 @@
 #include "course/LineData.h"
 
+#include "app/JavaUtil.h"
 #include "app/JsonRead.h"
 #include "app/SceneHooks.h"
 #include "app/TextHelpers.h"
@@ -152,6 +153,14 @@ void LineData::setWaitGotoChannel(bool) {
 
 bool LineData::isChannelEntryEnabled() const {
     return channelEntryEnabled || SceneHooks::isChannelEntryEnabled();
+}
+
+void LineData::showLoadingAnimation(int32_t show) const {
+    JavaUtil::getInstance()->showLoadingAnimation(show);
+}
+
+void LineData::setRankState() const {
+    JavaUtil::getInstance()->setRankState(pelStaticData::shareData()->getCurChannelInfo().channelId);
 }
 
 // --- course documents -----------------------------------------------------------------------------------------
@@ -351,9 +360,8 @@ void LineData::updateHadCompleteForAllLineCourseData(int32_t channelId, bool adv
                     continue;
                 }
                 std::vector<TaskHadCompleteInfo>& completed = items[static_cast<size_t>(position)].tasks.completed;
-                const bool known = std::any_of(completed.begin(), completed.end(), [&](const TaskHadCompleteInfo& c) {
-                    return c.taskId == done.taskId;
-                });
+                const bool known = std::any_of(completed.begin(), completed.end(),
+                                               [&](const TaskHadCompleteInfo& c) { return c.taskId == done.taskId; });
                 if (!known) {
                     completed.push_back(done);
                 }

@@ -69,6 +69,12 @@ public:
     bool isChannelEntryEnabled() const;
     void setChannelEntryEnabled(bool enabled) { channelEntryEnabled = enabled; }
 
+    // --- host operations ------------------------------------------------------------------------------------
+    /// 1 shows, 0 hides the host's loading animation.
+    void showLoadingAnimation(int32_t show) const;
+    /// Tells the host the session state's current channel, for its ranking.
+    void setRankState() const;
+
     // --- course documents (result codes in CourseCode) -------------------------------------------------------
     /// The course line of `channelId`: 1 read, 2 no courses, 3 unreadable, 9 the document is another channel's
     /// (the channel then holds an empty line carrying the other id). `origin` names the source in log lines.

@@ -242,14 +242,12 @@ void LineData::applyUserStore(const rapidjson::Value& doc) {
         }
         hadPlayLists = std::move(played);
     }
-    forEachTextEntry(doc, kHadPlayText, [&](const std::string& key, const std::string& value) {
-        hadPlayText[key] = value;
-    });
+    forEachTextEntry(doc, kHadPlayText,
+                     [&](const std::string& key, const std::string& value) { hadPlayText[key] = value; });
     readJsonInt(doc, kPreLoginTime, preLoginTime);
     forEachIntEntry(doc, kWatchTimes, [&](const std::string& key, int32_t value) { watchTimes[key] = value; });
-    forEachTextEntry(doc, kTaskProgressText, [&](const std::string& key, const std::string& value) {
-        taskProgressText[key] = value;
-    });
+    forEachTextEntry(doc, kTaskProgressText,
+                     [&](const std::string& key, const std::string& value) { taskProgressText[key] = value; });
 }
 
 // --- shipped tables -------------------------------------------------------------------------------------------

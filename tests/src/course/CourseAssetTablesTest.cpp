@@ -36,8 +36,8 @@ struct LotteryCase {
 TEST_F(CourseAssetTablesTest, LotteryTableShapes) {
     const LotteryCase cases[] = {
         {"", 0, ""},
-        {"5,1,a.png\n3\n", 1, ""},      // a prize before the first header is dropped
-        {"3\n4\n4,1,a.png\n", 2, ""},   // a header without prizes gives an empty group
+        {"5,1,a.png\n3\n", 1, ""},    // a prize before the first header is dropped
+        {"3\n4\n4,1,a.png\n", 2, ""}, // a header without prizes gives an empty group
         {"x\n", 0, "line 1: group header is not an integer"},
         {"3\n1,2,a.png,b.png,zz\n", 0, "line 2: prize number is not an integer"},
         {"3\n1,2,../../secret.png,b.png\n", 0, "line 2: prize picture leaves its folder"},

@@ -15,12 +15,11 @@ protected:
         for (int i = 1; i <= count; ++i) {
             const bool empty = std::find(emptyTemplates.begin(), emptyTemplates.end(), i) != emptyTemplates.end();
             lessons += (i > 1 ? "," : "") + std::string(R"({"course_id":)") + std::to_string(i) + "}";
-            templates += (i > 1 ? "," : "") + std::string(R"({"id":)") + std::to_string(30 + i) +
-                         R"(,"tasklist":")" + (empty ? "" : "11|12") + "\"}";
+            templates += (i > 1 ? "," : "") + std::string(R"({"id":)") + std::to_string(30 + i) + R"(,"tasklist":")" +
+                         (empty ? "" : "11|12") + "\"}";
         }
         ASSERT_EQ(data()->ansyicChannelTaskContent(5, R"({"result":{"info":[)" + templates + "]}}"), 1);
-        ASSERT_EQ(data()->ansyicLineData(5, R"({"result":{"info":{"channel_id":5,"course":[)" + lessons + "]}}}"),
-                  1);
+        ASSERT_EQ(data()->ansyicLineData(5, R"({"result":{"info":{"channel_id":5,"course":[)" + lessons + "]}}}"), 1);
     }
 
     /// Progress for channel 5: both items done for the lessons at these rankings.
@@ -121,8 +120,8 @@ TEST_F(LineDataCurrentLessonTest, OtherChannelsAreLeftAlone) {
 
 TEST(LineDataAwardLevel, ScoreToLevel) {
     const std::pair<int32_t, int32_t> cases[] = {
-        {0, 1}, {9, 1}, {10, 2}, {55, 6}, {99, 10}, {100, 11}, {101, 11}, {5000, 11},
-        {-1, 1}, {-9, 1}, {-10, 1}, {-500, 1}, {INT32_MAX, 11}, {INT32_MIN, 1},
+        {0, 1},     {9, 1},  {10, 2}, {55, 6},  {99, 10},  {100, 11},       {101, 11},
+        {5000, 11}, {-1, 1}, {-9, 1}, {-10, 1}, {-500, 1}, {INT32_MAX, 11}, {INT32_MIN, 1},
     };
     for (const auto& [score, level] : cases) {
         EXPECT_EQ(LineData::getAwardLevel(score), level) << score;

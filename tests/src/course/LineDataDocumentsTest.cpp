@@ -45,7 +45,7 @@ TEST_F(LineDataDocumentsTest, LessonsCarryTheirFieldsInLineOrder) {
 struct LineCase {
     const char* text;
     int32_t code;
-    bool stored;  // the channel holds a line afterwards
+    bool stored; // the channel holds a line afterwards
     bool keepsText;
 };
 

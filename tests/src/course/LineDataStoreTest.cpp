@@ -64,8 +64,8 @@ TEST_F(LineDataStoreTest, TheCommonStoreIsScrambledAndReadBackWhole) {
 
 TEST_F(LineDataStoreTest, AnUpdateTimeFromTheFutureLoadsAsZero) {
     writeScrambled(writablePath() + "live_normal_all_info.data",
-                   R"({"course_last_update_time":[{"t":"5","v":)" + std::to_string(kNow + 1) +
-                       R"(},{"t":"6","v":)" + std::to_string(kNow) + R"(},{"t":"7","v":"12"}]})");
+                   R"({"course_last_update_time":[{"t":"5","v":)" + std::to_string(kNow + 1) + R"(},{"t":"6","v":)" +
+                       std::to_string(kNow) + R"(},{"t":"7","v":"12"}]})");
     EXPECT_EQ(data()->updateTimes["5"], 0);
     EXPECT_EQ(data()->updateTimes["6"], kNow) << "now is not later than now";
     EXPECT_EQ(data()->updateTimes.count("7"), 0u) << "an entry of another type is skipped";
@@ -266,6 +266,25 @@ TEST_F(LineDataStoreTest, LookupsOfAbsentKeysCreateNothing) {
     EXPECT_TRUE(data()->lineChannels.empty() && data()->channelCourseText.empty() && data()->hadPlayText.empty() &&
                 data()->courseDetailsText.empty());
     EXPECT_EQ(LineData::getLessonKey(12, 305), "12_305");
+}
+
+} // namespace
+} // namespace coursetest
+
+namespace coursetest {
+namespace {
+
+TEST_F(LineDataStoreTest, HostOperationsCarryTheirArguments) {
+    enterChannel(12);
+    data()->showLoadingAnimation(1);
+    data()->setRankState();
+    const auto shows = host_.callsTo("showLoadingAnimation");
+    ASSERT_EQ(shows.size(), 1u);
+    EXPECT_EQ(shows[0].signature, "(I)V");
+    EXPECT_EQ(shows[0].args.at(0).asInt(), 1);
+    const auto ranks = host_.callsTo("setRankState");
+    ASSERT_EQ(ranks.size(), 1u);
+    EXPECT_EQ(ranks[0].args.at(0).asInt(), 12);
 }
 
 } // namespace
