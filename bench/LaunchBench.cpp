@@ -23,9 +23,6 @@
 #include "SideBySideReporter.h"
 
 #include "app/AppStart.h"
-#include "app/DataClond.h"
-#include "app/DataClondFiles.h"
-#include "app/pelStaticData.h"
 #include "characters/KWTouchArmature.h"
 #include "engine/app/AppRunner.h"
 #include "engine/app/Application.h"
@@ -49,7 +46,10 @@
 #include "scenes/KWLoadingScene.h"
 #include "scenes/SoundUtil.h"
 #include "scenes/Speak.h"
+#include "session/pelStaticData.h"
 #include "sim/host/SoundHostModel.h"
+#include "stats/DataClond.h"
+#include "stats/DataClondFiles.h"
 
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>

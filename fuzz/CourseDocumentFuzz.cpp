@@ -1,13 +1,13 @@
 // Every reader of the course platform over arbitrary bytes: the three course documents, the task progress,
 // operator and one-channel answers, both stores (as scrambled files), the lottery and line layout tables. No crash,
 // and the line invariants the course screens rely on.
-#include "app/ScrambleHelpers.h"
-#include "app/pelStaticData.h"
 #include "course/CourseAssetTables.h"
 #include "course/CourseDocuments.h"
 #include "course/LineData.h"
 #include "engine/base/Log.h"
 #include "engine/files/FileUtils.h"
+#include "session/pelStaticData.h"
+#include "util/ScrambleHelpers.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,11 +1,11 @@
 // The session state's JSON setters and its record-file reader over arbitrary bytes: no crash, no unbounded
 // growth, and the invariants the course screens rely on.
-#include "app/JsonRead.h"
-#include "app/ScrambleHelpers.h"
-#include "app/Utils.h"
-#include "app/pelStaticData.h"
 #include "engine/base/Log.h"
 #include "engine/files/FileUtils.h"
+#include "session/Utils.h"
+#include "session/pelStaticData.h"
+#include "util/JsonRead.h"
+#include "util/ScrambleHelpers.h"
 
 #include <cstdint>
 #include <cstdlib>

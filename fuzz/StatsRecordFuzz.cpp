@@ -1,7 +1,7 @@
 // The statistics collector's record-file readers over arbitrary bytes, as stored (scrambled) and as plain text:
 // no crash, and whatever a reader accepts survives being written and read again.
-#include "app/DataClondFiles.h"
 #include "engine/base/Log.h"
+#include "stats/DataClondFiles.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,10 +1,10 @@
 // Splitting, replacing, UTF-8 walking and scrambling over arbitrary bytes: no crash, no endless loop, and the
 // properties every caller relies on.
-#include "app/ScrambleHelpers.h"
-#include "app/TextHelpers.h"
-#include "app/Utf8Helpers.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/RefArray.h"
+#include "util/ScrambleHelpers.h"
+#include "util/TextHelpers.h"
+#include "util/Utf8Helpers.h"
 
 #include <algorithm>
 #include <cstdint>

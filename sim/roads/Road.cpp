@@ -1,9 +1,6 @@
 #include "sim/roads/Road.h"
 
 #include "app/AppStart.h"
-#include "app/DataClond.h"
-#include "app/DataClondFiles.h"
-#include "app/pelStaticData.h"
 #include "engine/app/AppRunner.h"
 #include "engine/app/Application.h"
 #include "engine/base/Log.h"
@@ -19,7 +16,10 @@
 #include "resources/DBCCFactoryAsync.h"
 #include "scenes/SoundUtil.h"
 #include "scenes/Speak.h"
+#include "session/pelStaticData.h"
 #include "sim/roads/SimWindow.h"
+#include "stats/DataClond.h"
+#include "stats/DataClondFiles.h"
 
 #include <algorithm>
 #include <cstdio>

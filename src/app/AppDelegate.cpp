@@ -1,10 +1,6 @@
 #include "app/AppDelegate.h"
 
-#include "app/DataClond.h"
 #include "app/HostEntryPoints.h"
-#include "app/TextHelpers.h"
-#include "app/Utils.h"
-#include "app/pelStaticData.h"
 #include "characters/KWTouchArmature.h"
 #include "engine/audio/SimpleAudioEngine.h"
 #include "engine/base/Log.h"
@@ -16,6 +12,10 @@
 #include "resources/ArmatureDataDeal.h"
 #include "scenes/KWLoadingScene.h"
 #include "scenes/SoundUtil.h"
+#include "session/Utils.h"
+#include "session/pelStaticData.h"
+#include "stats/DataClond.h"
+#include "util/TextHelpers.h"
 
 #include <tinyxml2.h>
 

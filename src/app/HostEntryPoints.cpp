@@ -2,10 +2,6 @@
 
 #include "app/JavaUtil.h"
 #include "app/SceneHooks.h"
-#include "app/ScrambleHelpers.h"
-#include "app/TextHelpers.h"
-#include "app/Utils.h"
-#include "app/pelStaticData.h"
 #include "engine/base/EngineThread.h"
 #include "engine/base/Log.h"
 #include "engine/base/RefPtr.h"
@@ -14,6 +10,10 @@
 #include "engine/scene/Scheduler.h"
 #include "net/DownLoadUtil.h"
 #include "scenes/KWLoadingScene.h"
+#include "session/Utils.h"
+#include "session/pelStaticData.h"
+#include "util/ScrambleHelpers.h"
+#include "util/TextHelpers.h"
 
 #include <functional>
 #include <mutex>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/PriorityLevel.h"
+#include "net/PriorityLevel.h"
 
 #include <cstdint>
 #include <optional>

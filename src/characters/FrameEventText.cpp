@@ -1,6 +1,6 @@
 #include "characters/FrameEventText.h"
 
-#include "app/TextHelpers.h"
+#include "util/TextHelpers.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,5 @@
 #include "characters/KWTouchArmature.h"
 
-#include "app/TextHelpers.h"
 #include "characters/FrameEventText.h"
 #include "engine/base/Log.h"
 #include "engine/events/EventDispatcher.h"
@@ -11,6 +10,7 @@
 #include "scenes/CfgParseHelper.h"
 #include "scenes/SoundUtil.h"
 #include "skeleton/Armature.h"
+#include "util/TextHelpers.h"
 
 #include <cmath>
 #include <cstdio>

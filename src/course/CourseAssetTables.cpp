@@ -1,8 +1,8 @@
 #include "course/CourseAssetTables.h"
 
-#include "app/TextHelpers.h"
 #include "engine/base/Log.h"
 #include "engine/files/FileUtils.h"
+#include "util/TextHelpers.h"
 
 #include <cerrno>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "course/CourseDocuments.h"
 
-#include "app/JsonRead.h"
-#include "app/TextHelpers.h"
 #include "engine/base/Log.h"
+#include "util/JsonRead.h"
+#include "util/TextHelpers.h"
 
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/NewChannelInfo.h"
 #include "course/LineCourseItem.h"
 #include "course/OperaterInfo.h"
 #include "course/TaskInfo.h"
+#include "session/NewChannelInfo.h"
 
 #include <cstdint>
 #include <map>

@@ -1,8 +1,8 @@
 #include "course/CourseStoreFile.h"
 
-#include "app/ScrambleHelpers.h"
 #include "engine/base/Log.h"
 #include "engine/files/FileUtils.h"
+#include "util/ScrambleHelpers.h"
 
 #include <rapidjson/error/en.h>
 

@@ -1,15 +1,15 @@
 #include "course/LineData.h"
 
 #include "app/JavaUtil.h"
-#include "app/JsonRead.h"
 #include "app/SceneHooks.h"
-#include "app/TextHelpers.h"
-#include "app/Utils.h"
-#include "app/pelStaticData.h"
 #include "engine/base/EngineThread.h"
 #include "engine/base/Log.h"
 #include "engine/files/FileUtils.h"
 #include "net/DownLoadUtil.h"
+#include "session/Utils.h"
+#include "session/pelStaticData.h"
+#include "util/JsonRead.h"
+#include "util/TextHelpers.h"
 
 #include <algorithm>
 #include <utility>

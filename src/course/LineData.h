@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/NewChannelInfo.h"
 #include "course/CourseAssetTables.h"
 #include "course/CourseDocuments.h"
 #include "course/HadPlayCourseItem.h"
@@ -11,6 +10,7 @@
 #include "course/posInfo.h"
 #include "engine/base/Ref.h"
 #include "engine/math/Geometry.h"
+#include "session/NewChannelInfo.h"
 
 #include <rapidjson/document.h>
 

@@ -4,12 +4,12 @@
 #include "course/CourseStoreFile.h"
 #include "course/LineData.h"
 
-#include "app/JsonRead.h"
-#include "app/TextHelpers.h"
-#include "app/Utils.h"
-#include "app/pelStaticData.h"
 #include "engine/base/Log.h"
 #include "engine/files/FileUtils.h"
+#include "session/Utils.h"
+#include "session/pelStaticData.h"
+#include "util/JsonRead.h"
+#include "util/TextHelpers.h"
 
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>

@@ -1,12 +1,12 @@
 #include "net/DownLoadUtil.h"
 
 #include "app/JavaUtil.h"
-#include "app/Utils.h"
 #include "engine/base/EngineThread.h"
 #include "engine/base/Log.h"
 #include "engine/base/RefPtr.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scheduler.h"
+#include "session/Utils.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/PriorityLevel.h"
 #include "engine/base/Ref.h"
 #include "engine/base/RefPtr.h"
+#include "net/PriorityLevel.h"
 
 #include <cstdint>
 #include <deque>

@@ -1,12 +1,12 @@
 #include "net/SourceManager.h"
 
-#include "app/FileHelpers.h"
-#include "app/TextHelpers.h"
-#include "app/Utils.h"
-#include "app/pelStaticData.h"
 #include "engine/base/EngineThread.h"
 #include "engine/base/Log.h"
 #include "engine/files/FileUtils.h"
+#include "session/Utils.h"
+#include "session/pelStaticData.h"
+#include "util/FileHelpers.h"
+#include "util/TextHelpers.h"
 
 namespace {
 

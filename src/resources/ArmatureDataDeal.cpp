@@ -1,9 +1,6 @@
 #include "resources/ArmatureDataDeal.h"
 
 #include "app/JavaUtil.h"
-#include "app/JsonRead.h"
-#include "app/TextHelpers.h"
-#include "app/Utils.h"
 #include "engine/base/Log.h"
 #include "engine/base/RefArray.h"
 #include "engine/base/RefString.h"
@@ -17,6 +14,9 @@
 #include "resources/DBCCFactoryAsync.h"
 #include "resources/VisibleRect.h"
 #include "scenes/Speak.h"
+#include "session/Utils.h"
+#include "util/JsonRead.h"
+#include "util/TextHelpers.h"
 
 #include <algorithm>
 #include <cmath>

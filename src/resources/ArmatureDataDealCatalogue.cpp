@@ -1,13 +1,13 @@
 #include "resources/ArmatureDataDeal.h"
 
-#include "app/JsonRead.h"
-#include "app/TextHelpers.h"
-#include "app/Utils.h"
 #include "characters/TouchArmature.h"
 #include "engine/base/Log.h"
 #include "engine/files/FileUtils.h"
 #include "engine/math/Color.h"
 #include "resources/KWArmatureNode.h"
+#include "session/Utils.h"
+#include "util/JsonRead.h"
+#include "util/TextHelpers.h"
 
 #include <algorithm>
 #include <random>

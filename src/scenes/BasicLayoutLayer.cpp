@@ -1,6 +1,5 @@
 #include "scenes/BasicLayoutLayer.h"
 
-#include "app/TextHelpers.h"
 #include "characters/TouchArmature.h"
 #include "engine/files/FileUtils.h"
 #include "engine/render/TextureCache.h"
@@ -9,6 +8,7 @@
 #include "resources/ArmatureDataDeal.h"
 #include "scenes/CfgParseHelper.h"
 #include "scenes/ConfigDiagnostics.h"
+#include "util/TextHelpers.h"
 
 #include <cstdlib>
 

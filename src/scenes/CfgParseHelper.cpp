@@ -1,8 +1,8 @@
 #include "scenes/CfgParseHelper.h"
 
-#include "app/TextHelpers.h"
 #include "engine/base/RefArray.h"
 #include "engine/files/FileUtils.h"
+#include "util/TextHelpers.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "scenes/IAudioAdapter.h"
 
-#include "app/TextHelpers.h"
 #include "engine/audio/SimpleAudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/files/FileUtils.h"
+#include "util/TextHelpers.h"
 
 #include <vector>
 

@@ -1,6 +1,5 @@
 #include "scenes/KWLoadingLayer.h"
 
-#include "app/Utils.h"
 #include "characters/KWTouchArmature.h"
 #include "characters/TouchArmature.h"
 #include "engine/audio/SimpleAudioEngine.h"
@@ -15,6 +14,7 @@
 #include "resources/ArmatureDataDeal.h"
 #include "scenes/KWLoadingModuleData.h"
 #include "scenes/Speak.h"
+#include "session/Utils.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "scenes/KWLoadingModuleData.h"
 
-#include "app/JsonRead.h"
+#include "util/JsonRead.h"
 
 namespace {
 

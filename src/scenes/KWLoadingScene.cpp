@@ -1,9 +1,5 @@
 #include "scenes/KWLoadingScene.h"
 
-#include "app/DataClond.h"
-#include "app/TextHelpers.h"
-#include "app/Utils.h"
-#include "app/pelStaticData.h"
 #include "engine/actions/CallFunc.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
@@ -18,6 +14,10 @@
 #include "resources/ArmatureDataDeal.h"
 #include "scenes/KWLoadingLayer.h"
 #include "scenes/KWLoadingModuleData.h"
+#include "session/Utils.h"
+#include "session/pelStaticData.h"
+#include "stats/DataClond.h"
+#include "util/TextHelpers.h"
 
 #include <algorithm>
 #include <cstdio>

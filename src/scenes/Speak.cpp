@@ -1,6 +1,5 @@
 #include "scenes/Speak.h"
 
-#include "app/TextHelpers.h"
 #include "characters/TouchArmature.h"
 #include "engine/actions/ScaleTo.h"
 #include "engine/base/EngineThread.h"
@@ -14,6 +13,7 @@
 #include "scenes/ConfigDiagnostics.h"
 #include "scenes/NpcSay.h"
 #include "scenes/SoundUtil.h"
+#include "util/TextHelpers.h"
 
 #include <algorithm>
 #include <optional>

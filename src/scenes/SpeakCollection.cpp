@@ -2,10 +2,10 @@
 
 #include "scenes/Speak.h"
 
-#include "app/TextHelpers.h"
 #include "engine/base/Log.h"
 #include "engine/files/FileUtils.h"
 #include "scenes/CfgParseHelper.h"
+#include "util/TextHelpers.h"
 
 #include <cmath>
 #include <cstdlib>

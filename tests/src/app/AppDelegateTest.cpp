@@ -1,7 +1,7 @@
 #include "app/AppDelegate.h"
 #include "app/AppStart.h"
-#include "app/DataClond.h"
-#include "app/DataClondFiles.h"
+#include "stats/DataClond.h"
+#include "stats/DataClondFiles.h"
 
 #include "AppStateFixture.h"
 #include "engine/app/AppRunner.h"

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/Utils.h"
-#include "app/pelStaticData.h"
 #include "engine/base/WallClock.h"
 #include "engine/files/FileUtils.h"
 #include "engine/files/UserDefault.h"
 #include "host/RecordingHost.h"
+#include "session/Utils.h"
+#include "session/pelStaticData.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 

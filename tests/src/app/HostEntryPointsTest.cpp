@@ -2,9 +2,7 @@
 
 #include "AppStateFixture.h"
 #include "app/AppStart.h"
-#include "app/DataClond.h"
 #include "app/SceneHooks.h"
-#include "app/ScrambleHelpers.h"
 #include "engine/app/AppRunner.h"
 #include "engine/app/Application.h"
 #include "engine/base/RefPtr.h"
@@ -12,6 +10,8 @@
 #include "engine/scene/Scene.h"
 #include "net/DownLoadUtil.h"
 #include "resources/ArmatureDataDeal.h"
+#include "stats/DataClond.h"
+#include "util/ScrambleHelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "app/SceneHooks.h"
-#include "app/Utils.h"
-#include "app/pelStaticData.h"
 #include "course/LineData.h"
 #include "engine/base/WallClock.h"
 #include "engine/files/FileUtils.h"
 #include "engine/files/UserDefault.h"
 #include "host/RecordingHost.h"
 #include "net/DownLoadUtil.h"
+#include "session/Utils.h"
+#include "session/pelStaticData.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 

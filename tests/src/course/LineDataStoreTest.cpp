@@ -2,7 +2,7 @@
 
 #include "LineDataFixture.h"
 
-#include "app/ScrambleHelpers.h"
+#include "util/ScrambleHelpers.h"
 
 #include <rapidjson/document.h>
 

@@ -1,9 +1,9 @@
 #include "net/SourceManager.h"
 
-#include "app/Utils.h"
-#include "app/pelStaticData.h"
 #include "engine/files/FileUtils.h"
 #include "host/RecordingHost.h"
+#include "session/Utils.h"
+#include "session/pelStaticData.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
 

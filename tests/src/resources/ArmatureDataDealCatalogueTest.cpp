@@ -1,6 +1,5 @@
 #include "resources/ArmatureDataDeal.h"
 
-#include "app/Utils.h"
 #include "engine/files/FileUtils.h"
 #include "engine/files/UserDefault.h"
 #include "engine/sprites/SpriteFrameCache.h"
@@ -8,6 +7,7 @@
 #include "resources/DBCCFactoryAsync.h"
 #include "resources/KWArmatureNode.h"
 #include "scenes/Speak.h"
+#include "session/Utils.h"
 #include "skeleton/Slot.h"
 #include "support/HeadlessDirector.h"
 #include "support/TempDir.h"

@@ -1,8 +1,5 @@
 #include "scenes/KWLoadingScene.h"
 
-#include "app/DataClond.h"
-#include "app/DataClondFiles.h"
-#include "app/pelStaticData.h"
 #include "characters/KWTouchArmature.h"
 #include "engine/files/FileUtils.h"
 #include "engine/files/UserDefault.h"
@@ -13,7 +10,10 @@
 #include "scenes/KWLoadingLayer.h"
 #include "scenes/KWLoadingModuleData.h"
 #include "scenes/SoundUtil.h"
+#include "session/pelStaticData.h"
 #include "sim/host/SoundHostModel.h"
+#include "stats/DataClond.h"
+#include "stats/DataClondFiles.h"
 #include "support/Screenshot.h"
 #include "support/TempDir.h"
 

@@ -5,10 +5,6 @@
 // folder, the recording host with its sound model, the skeletal character installed, and every singleton the
 // loading scene touches fresh.
 
-#include "app/DataClond.h"
-#include "app/DataClondFiles.h"
-#include "app/Utils.h"
-#include "app/pelStaticData.h"
 #include "characters/KWTouchArmature.h"
 #include "engine/base/WallClock.h"
 #include "engine/files/FileUtils.h"
@@ -21,7 +17,11 @@
 #include "scenes/KWLoadingModuleData.h"
 #include "scenes/SoundUtil.h"
 #include "scenes/Speak.h"
+#include "session/Utils.h"
+#include "session/pelStaticData.h"
 #include "sim/host/SoundHostModel.h"
+#include "stats/DataClond.h"
+#include "stats/DataClondFiles.h"
 #include "support/HeadlessDirector.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"

@@ -1,4 +1,4 @@
-#include "app/Utf8Helpers.h"
+#include "util/Utf8Helpers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
-#include "app/Utils.h"
+#include "session/Utils.h"
 
 #include "app/JavaUtil.h"
-#include "app/JsonRead.h"
-#include "app/Md5.h"
 #include "app/SceneHooks.h"
-#include "app/ScrambleHelpers.h"
-#include "app/TextHelpers.h"
-#include "app/pelStaticData.h"
 #include "engine/base/EngineThread.h"
 #include "engine/base/Log.h"
 #include "engine/base/WallClock.h"
 #include "engine/files/UserDefault.h"
+#include "session/pelStaticData.h"
+#include "util/JsonRead.h"
+#include "util/Md5.h"
+#include "util/ScrambleHelpers.h"
+#include "util/TextHelpers.h"
 
 #include <algorithm>
 #include <limits>

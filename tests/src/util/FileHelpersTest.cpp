@@ -1,4 +1,4 @@
-#include "app/FileHelpers.h"
+#include "util/FileHelpers.h"
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/RefPtr.h"

@@ -1,6 +1,6 @@
-#include "AppStateFixture.h"
+#include "src/app/AppStateFixture.h"
 
-#include "app/ScrambleHelpers.h"
+#include "util/ScrambleHelpers.h"
 
 #include <csignal>
 #include <fstream>

@@ -1,7 +1,7 @@
-#include "app/DataClondFiles.h"
+#include "stats/DataClondFiles.h"
 
-#include "app/JsonRead.h"
 #include "engine/base/Log.h"
+#include "util/JsonRead.h"
 
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>

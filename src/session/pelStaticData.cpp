@@ -1,13 +1,13 @@
-#include "app/pelStaticData.h"
+#include "session/pelStaticData.h"
 
-#include "app/JsonRead.h"
-#include "app/ScrambleHelpers.h"
-#include "app/TextHelpers.h"
-#include "app/Utils.h"
 #include "engine/base/EngineThread.h"
 #include "engine/base/Log.h"
 #include "engine/base/WallClock.h"
 #include "engine/files/FileUtils.h"
+#include "session/Utils.h"
+#include "util/JsonRead.h"
+#include "util/ScrambleHelpers.h"
+#include "util/TextHelpers.h"
 
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>

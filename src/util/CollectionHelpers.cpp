@@ -1,4 +1,4 @@
-#include "app/CollectionHelpers.h"
+#include "util/CollectionHelpers.h"
 
 #include "engine/base/RefArray.h"
 #include "engine/base/RefPtr.h"

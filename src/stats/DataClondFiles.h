@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/DataClondItem.h"
+#include "stats/DataClondItem.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,5 @@
-#include "app/DataClond.h"
+#include "stats/DataClond.h"
 
-#include "app/JsonRead.h"
-#include "app/Utils.h"
 #include "engine/base/EngineThread.h"
 #include "engine/base/Log.h"
 #include "engine/base/WallClock.h"
@@ -11,6 +9,8 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scheduler.h"
 #include "resources/ArmatureDataDeal.h"
+#include "session/Utils.h"
+#include "util/JsonRead.h"
 
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>

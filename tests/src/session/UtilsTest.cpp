@@ -1,4 +1,4 @@
-#include "AppStateFixture.h"
+#include "src/app/AppStateFixture.h"
 
 #include <limits>
 

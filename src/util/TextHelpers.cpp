@@ -1,4 +1,4 @@
-#include "app/TextHelpers.h"
+#include "util/TextHelpers.h"
 
 #include "engine/base/RefArray.h"
 #include "engine/base/RefString.h"

@@ -1,4 +1,4 @@
-#include "app/DataClondFiles.h"
+#include "stats/DataClondFiles.h"
 
 #include <gtest/gtest.h>
 

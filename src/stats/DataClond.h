@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/DataClondFiles.h"
-#include "app/DataClondItem.h"
 #include "engine/base/Ref.h"
 #include "engine/base/RefPtr.h"
 #include "engine/scene/Scheduler.h"
+#include "stats/DataClondFiles.h"
+#include "stats/DataClondItem.h"
 
 #include <cstdint>
 #include <functional>

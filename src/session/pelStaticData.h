@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/BabyInfo.h"
-#include "app/NewChannelInfo.h"
-#include "app/NewCourseInfo.h"
-#include "app/PlayItem.h"
-#include "app/PriorityLevel.h"
+#include "net/PriorityLevel.h"
+#include "session/BabyInfo.h"
+#include "session/NewChannelInfo.h"
+#include "session/NewCourseInfo.h"
+#include "session/PlayItem.h"
 
 #include <cstdint>
 #include <functional>

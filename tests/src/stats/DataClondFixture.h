@@ -1,13 +1,13 @@
 #pragma once
 
-#include "app/DataClond.h"
-#include "app/DataClondFiles.h"
 #include "engine/base/WallClock.h"
 #include "engine/files/FileUtils.h"
 #include "engine/network/HttpClient.h"
 #include "host/Bridge.h"
 #include "host/RecordingHost.h"
 #include "resources/ArmatureDataDeal.h"
+#include "stats/DataClond.h"
+#include "stats/DataClondFiles.h"
 #include "support/HeadlessDirector.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TempDir.h"

@@ -1,4 +1,4 @@
-#include "app/FileHelpers.h"
+#include "util/FileHelpers.h"
 
 #include "engine/base/Log.h"
 #include "engine/base/WallClock.h"

@@ -1,4 +1,4 @@
-#include "app/ScrambleHelpers.h"
+#include "util/ScrambleHelpers.h"
 
 #include <gtest/gtest.h>
 
