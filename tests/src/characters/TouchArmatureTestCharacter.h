@@ -2,6 +2,7 @@
 
 #include "characters/TouchArmature.h"
 #include "engine/events/EventListenerTouchOneByOne.h"
+#include "support/NeutralCharacter.h"
 
 #include <string>
 #include <vector>
@@ -34,7 +35,7 @@ template <typename T> engine::SEL_CallFuncO selector(void (T::*member)(engine::R
 
 /// The smallest character: plays are recorded instead of animated; `complete` does what an implementation does
 /// when a play completes (clears the suppression, runs its own callbacks, then the base's completion).
-class TestCharacter : public TouchArmature {
+class TestCharacter : public testing_support::NeutralCharacter {
 public:
     static TestCharacter* create() {
         auto* character = new TestCharacter();
@@ -176,46 +177,6 @@ public:
     }
     bool isAnimatePlaying() override { return false; }
     std::string getCurrentMovementID() override { return movementNameNow; }
-
-    // --- neutral answers for what these tests never use ------------------------------------------------------
-    void setRectAndBeginPlay(int) override {}
-    void setRectAndContent(int) override {}
-    void play3Range(const char*, std::string, engine::Ref*, engine::SEL_CallFuncO) override {}
-    void playByVo(std::unique_ptr<ArmPlayVo>) override {}
-    void pauseAnimation() override {}
-    void pauseAnimationNotChild() override {}
-    void resumeAnimation() override {}
-    void startDrag() override {}
-    void stopDrag() override {}
-    void stopAnimation(bool) override {}
-    void setHandlePriority(int) override {}
-    void playAniSound(const char*, _SoundByAniPlayType) override {}
-    int getMovementCount() override { return 0; }
-    void ChangeOneSkin(const std::string&, const std::string&) override {}
-    void ChangeOneSkinByNode(const std::string&, engine::Node*) override {}
-    void changeOneSkinToArmature(const std::string&, const std::string&, const std::string&) override {}
-    void changeOneSkinToArmature(const std::string&, const std::string&, const std::string&,
-                                 const std::string&) override {}
-    void addOneAnimationAsNewBone(const std::string&, const std::string&, const std::string&, const std::string&,
-                                  int) override {}
-    void changeAnimationSpeed(float) override {}
-    float getAnimationSpeed() override { return 1.0f; }
-    void playByIndexOnlyArmature(int, int) override {}
-    void playByNameOnlyArmature(const std::string&, int) override {}
-    void gotoPlayCurMovementFrame(int) override {}
-    int getOneAnimationDuration(const std::string&) override { return 0; }
-    void addParticleSystemAsNewBone(const std::string&, const std::string&, int, const std::string&) override {}
-    void removeNewBoneByName(const std::string&) override {}
-    bool isNewArmatureEngine() override { return true; }
-    void updateBoneDisplayColor(const std::string&, const engine::Color4B&, const engine::Color4B&) override {}
-    void updateBoneDisplayRGBA(const std::string&, int, int, int, int, float, float, float, float) override {}
-    void setAnimationFadeIn(bool) override {}
-    bool getAnimationFadeIn() override { return false; }
-    void ChangeArmatureData(const std::string&, bool) override {}
-    void reloadAnimationShow() override {}
-    void setAnimPlayback(bool) override {}
-    bool getAnimIsPlayback() override { return false; }
-    engine::Node* getArmature() override { return nullptr; }
 
 private:
     bool shown = false;

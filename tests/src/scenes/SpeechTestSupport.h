@@ -15,6 +15,7 @@
 #include "scenes/Speak.h"
 #include "support/HeadlessDirector.h"
 #include "support/LogCapture.h"
+#include "support/NeutralCharacter.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,7 @@ namespace speech_test {
 
 /// A character whose plays are recorded; `endMovement` and `endLoop` call the selectors of the last play as an
 /// implementation does when a movement ends or loops.
-class ScriptedCharacter : public TouchArmature {
+class ScriptedCharacter : public testing_support::NeutralCharacter {
 public:
     static ScriptedCharacter* create(int movements = 24) {
         auto* character = new ScriptedCharacter();
@@ -99,59 +100,6 @@ public:
         log.push_back("removeCallBack");
     }
     int getMovementCount() override { return movements; }
-
-    // --- neutral answers for what speech never uses ----------------------------------------------------------
-    void playByMovName(const char*, int) override {}
-    void playByMovName(const char*, int, engine::Ref*, engine::SEL_CallFuncO, engine::SEL_CallFuncO) override {}
-    void playByMovName(const char*, int, const char*) override {}
-    void playByMovName(const char*, int, const char*, engine::Ref*, engine::SEL_CallFuncO,
-                       engine::SEL_CallFuncO) override {}
-    void setRectAndBeginPlay(int) override {}
-    void setRectAndContent(int) override {}
-    void play3Range(const char*, std::string, engine::Ref*, engine::SEL_CallFuncO) override {}
-    void playByVo(std::unique_ptr<ArmPlayVo>) override {}
-    void pauseAnimation() override {}
-    void pauseAnimationNotChild() override {}
-    void resumeAnimation() override {}
-    void startDrag() override {}
-    void stopDrag() override {}
-    void stopAnimation(bool) override {}
-    bool isAnimatePlaying() override { return false; }
-    bool containsTouchLocation(engine::Touch*) override { return false; }
-    void registerWithTouchDispatcher() override {}
-    void setHandlePriority(int) override {}
-    void playAniSound(const char*, _SoundByAniPlayType) override {}
-    std::string getCurrentMovementID() override { return ""; }
-    void ChangeOneSkin(const std::string&, const std::string&) override {}
-    void ChangeOneSkinByNode(const std::string&, engine::Node*) override {}
-    void changeOneSkinToArmature(const std::string&, const std::string&, const std::string&) override {}
-    void changeOneSkinToArmature(const std::string&, const std::string&, const std::string&,
-                                 const std::string&) override {}
-    void addOneAnimationAsNewBone(const std::string&, const std::string&, const std::string&, const std::string&,
-                                  int) override {}
-    void changeAnimationSpeed(float) override {}
-    float getAnimationSpeed() override { return 1.0f; }
-    void playByIndexOnlyArmature(int, int) override {}
-    void playByNameOnlyArmature(const std::string&, int) override {}
-    void gotoPlayCurMovementFrame(int) override {}
-    int getOneAnimationDuration(const std::string&) override { return 0; }
-    void addParticleSystemAsNewBone(const std::string&, const std::string&, int, const std::string&) override {}
-    void removeNewBoneByName(const std::string&) override {}
-    bool isNewArmatureEngine() override { return true; }
-    void updateBoneDisplayColor(const std::string&, const engine::Color4B&, const engine::Color4B&) override {}
-    void updateBoneDisplayRGBA(const std::string&, int, int, int, int, float, float, float, float) override {}
-    void setAnimationFadeIn(bool) override {}
-    bool getAnimationFadeIn() override { return false; }
-    void ChangeArmatureData(const std::string&, bool) override {}
-    void reloadAnimationShow() override {}
-    void setAnimPlayback(bool) override {}
-    bool getAnimIsPlayback() override { return false; }
-    void setTargetCallback(engine::Ref*, engine::SEL_CallFuncO, engine::SEL_CallFuncO, engine::SEL_CallFuncO,
-                           engine::SEL_CallFuncO, engine::SEL_CallFuncO) override {}
-    void setTouchEnable(bool) override {}
-    engine::Rect getBoundingBox() const override { return engine::Rect(); }
-    void setSwallowTouches(bool) override {}
-    engine::Node* getArmature() override { return nullptr; }
 
 private:
     void fire(engine::SEL_CallFuncO selector) {
