@@ -6,7 +6,10 @@
 #include "engine/scene/Scheduler.h"
 #include "sim/host/AppEntry.h"
 
+#include <rapidjson/document.h>
+
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <sstream>
 #include <system_error>
@@ -52,6 +55,91 @@ std::vector<std::string> listFolder(const std::string& folder, bool folders) {
 
 host::Value done() {
     return host::Value::voidResult();
+}
+
+bool writeFile(const fs::path& path, const std::string& bytes) {
+    std::error_code error;
+    fs::create_directories(path.parent_path(), error);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    return static_cast<bool>(out);
+}
+
+/// A name piece that stays where it is put: letters, digits, "_", "-" and "." but not "." or "..".
+bool isPlainPiece(const std::string& piece) {
+    if (piece.empty() || piece == "." || piece == "..") {
+        return false;
+    }
+    return std::all_of(piece.begin(), piece.end(),
+                       [](unsigned char c) { return std::isalnum(c) != 0 || c == '_' || c == '-' || c == '.'; });
+}
+
+/// A request path or code made of plain pieces separated by "/".
+bool isPlainPath(const std::string& path) {
+    size_t start = 0;
+    for (size_t slash; (slash = path.find('/', start)) != std::string::npos; start = slash + 1) {
+        if (!isPlainPiece(path.substr(start, slash - start))) {
+            return false;
+        }
+    }
+    return isPlainPiece(path.substr(start));
+}
+
+/// A request parameter as text (the system writes every value as a JSON string); empty when absent or unusable.
+std::string parameter(const std::string& params, const char* name) {
+    rapidjson::Document doc;
+    doc.Parse(params.data(), params.size());
+    if (doc.HasParseError() || !doc.IsObject()) {
+        return {};
+    }
+    auto member = doc.FindMember(name);
+    if (member == doc.MemberEnd()) {
+        return {};
+    }
+    std::string value;
+    if (member->value.IsString()) {
+        value.assign(member->value.GetString(), member->value.GetStringLength());
+    } else if (member->value.IsInt64()) {
+        value = std::to_string(member->value.GetInt64());
+    }
+    return isPlainPiece(value) ? value : std::string();
+}
+
+/// %XX sequences decoded, so that an encoded "../" is seen for what it is.
+std::string percentDecoded(const std::string& text) {
+    std::string decoded;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+            decoded += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            decoded += text[i];
+        }
+    }
+    return decoded;
+}
+
+/// Whether `path` names something strictly inside `folder`, by their names alone (nothing need exist).
+bool isInsideFolder(const fs::path& path, const fs::path& folder) {
+    const fs::path inner = path.lexically_normal();
+    fs::path outer = folder.lexically_normal();
+    if (!outer.has_filename()) {
+        outer = outer.parent_path(); // "a/b/" as "a/b"
+    }
+    auto b = inner.begin();
+    for (const fs::path& piece : outer) {
+        if (b == inner.end() || *b != piece) {
+            return false;
+        }
+        ++b;
+    }
+    for (; b != inner.end(); ++b) {
+        if (!b->empty()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -218,30 +306,40 @@ void HostModel::registerHandlers() {
     });
     answer(kJavaUtil, "getZtoper", kText, host::Value("0"));
     answer(kJavaUtil, "getDownloadDirectory", kText, host::Value(downloads));
-    answer(kJavaUtil, "getTaskuniturlPath", kText, host::Value(sandbox + "taskunit/"));
-    on(kJavaUtil, "getChannelLineFilePath", "(I)Ljava/lang/String;", [sandbox](const Args& args) {
-        return host::Value(sandbox + "line/" + std::to_string(args[0].asInt()) + ".data");
+    on(kJavaUtil, "getTaskuniturlPath", kText, [this, sandbox](const Args&) {
+        return host::Value(courseDocument("getTaskuniturlPath", "taskunit.json", sandbox + "taskunit/taskunit.data"));
     });
-    on(kJavaUtil, "getChannelTaskFilePath", "(I)Ljava/lang/String;", [sandbox](const Args& args) {
-        return host::Value(sandbox + "task/" + std::to_string(args[0].asInt()) + ".data");
+    on(kJavaUtil, "getChannelLineFilePath", "(I)Ljava/lang/String;", [this, sandbox](const Args& args) {
+        const std::string id = std::to_string(args[0].asInt());
+        return host::Value(
+            courseDocument("getChannelLineFilePath", "line/" + id + ".json", sandbox + "line/" + id + ".data"));
     });
+    on(kJavaUtil, "getChannelTaskFilePath", "(I)Ljava/lang/String;", [this, sandbox](const Args& args) {
+        const std::string id = std::to_string(args[0].asInt());
+        return host::Value(
+            courseDocument("getChannelTaskFilePath", "task/" + id + ".json", sandbox + "task/" + id + ".data"));
+    });
+    // (code, parameters, key) and (path, parameters, key), as the request queue sends them.
     on(kJavaUtil, "sendRequestCommand", "(ILjava/lang/String;Ljava/lang/String;)V", [this](const Args& args) {
-        answerRequest(args[2].asString(), serverDocument(args[2].asString()));
+        const std::string code = std::to_string(args[0].asInt());
+        answerRequest(args[2].asString(), code, serverDocument(code, args[1].asString(), args[2].asString()));
         return done();
     });
     on(kJavaUtil, "nativeReqCommand", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V",
        [this](const Args& args) {
-           answerRequest(args[2].asString(), serverDocument(args[2].asString()));
+           const std::string path = args[0].asString();
+           answerRequest(args[2].asString(), path, serverDocument(path, args[1].asString(), args[2].asString()));
            return done();
        });
     // (url, "menuinfo", local path, request key), as the request queue sends a file download.
     on(kJavaUtil, "startDownloadFile", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V",
        [this](const Args& args) {
            const std::string key = args[3].asString();
-           std::string served = options_.requests == RequestMode::Server || options_.requests == RequestMode::Late
+           const RequestMode mode = requestMode(key);
+           std::string served = mode == RequestMode::Server || mode == RequestMode::Late
                                     ? download(args[0].asString(), args[2].asString())
                                     : std::string();
-           answerRequest(key, served.empty() ? std::string("error") : served);
+           answerRequest(key, std::string(), served.empty() ? std::string("error") : served);
            return done();
        });
     answer(kJavaUtil, "refreshUserCoinExp", "()V", done());
@@ -249,42 +347,120 @@ void HostModel::registerHandlers() {
     answer(kJavaUtil, "statisticsEvent", "(Ljava/lang/String;)V", done());
 }
 
-std::string HostModel::serverDocument(const std::string& key) const {
-    // A key is the server's name for the request; it never leaves the pack's server folder.
-    if (key.empty() || key.find('/') != std::string::npos || key.find("..") != std::string::npos) {
-        return kEmptyResult;
+RequestMode HostModel::requestMode(const std::string& key, const std::string& name) const {
+    for (const std::string* which : {&key, &name}) {
+        auto mode = modes_.find(*which);
+        if (!which->empty() && mode != modes_.end()) {
+            return mode->second;
+        }
     }
-    std::string document = readFile(options_.content + "server/" + key + ".json");
-    return document.empty() ? std::string(kEmptyResult) : document;
+    return options_.requests;
+}
+
+std::string HostModel::serverDocument(const std::string& name, const std::string& params,
+                                      const std::string& key) const {
+    // Names and selectors come from the request; none of them may lead out of the pack's server folder.
+    const std::string server = options_.content + "server/";
+    std::vector<std::string> candidates;
+    if (isPlainPath(name)) {
+        const std::string channel = parameter(params, "channelId");
+        const std::string course = parameter(params, "courseId");
+        if (!channel.empty()) {
+            if (!course.empty()) {
+                candidates.push_back(name + "/" + channel + "_" + course);
+            }
+            candidates.push_back(name + "/" + channel);
+        }
+        candidates.push_back(name);
+    }
+    if (isPlainPiece(key)) {
+        candidates.push_back(key);
+    }
+    for (const std::string& candidate : candidates) {
+        std::string document = readFile(server + candidate + ".json");
+        if (!document.empty()) {
+            return document;
+        }
+    }
+    return kEmptyResult;
+}
+
+std::string HostModel::courseDocument(const std::string& operation, const std::string& document,
+                                      const std::string& path) const {
+    switch (requestMode(operation)) {
+    case RequestMode::Server:
+    case RequestMode::Late: {
+        const std::string text = readFile(options_.content + "server/course/" + document);
+        if (!text.empty() && !writeFile(path, text)) {
+            engine::logWarning("[sim] cannot write the course document %s", path.c_str());
+        }
+        break;
+    }
+    case RequestMode::Error:
+    case RequestMode::Never: {
+        std::error_code error;
+        fs::remove(path, error);
+        break;
+    }
+    case RequestMode::Garbage:
+        writeFile(path, kGarbage);
+        break;
+    }
+    return path;
 }
 
 std::string HostModel::download(const std::string& url, const std::string& localPath) const {
-    // The URL's path after the host name names a file of the pack.
-    std::string path = url;
+    // The URL's path after the host name names a file or folder of the pack.
+    std::string path = url.substr(0, url.find_first_of("?#"));
     const size_t scheme = path.find("://");
     if (scheme != std::string::npos) {
         const size_t slash = path.find('/', scheme + 3);
         path = slash == std::string::npos ? std::string() : path.substr(slash + 1);
     }
-    if (path.empty() || path.find("..") != std::string::npos || localPath.empty()) {
+    path = percentDecoded(path);
+    const fs::path content(options_.content);
+    const fs::path from = content / path;
+    const fs::path relative(path);
+    const bool climbs =
+        std::any_of(relative.begin(), relative.end(), [](const fs::path& piece) { return piece == ".."; });
+    if (path.empty() || climbs || path.find('\\') != std::string::npos || relative.is_absolute() ||
+        !isInsideFolder(from, content)) {
+        engine::logWarning("[sim] download %s names no file of the pack; refused", url.c_str());
         return {};
     }
+    // What the system names as the destination must stay in the host's download folder.
+    const fs::path downloads(downloadFolder());
+    fs::path to(localPath);
+    if (!localPath.empty() && to.is_relative()) {
+        to = downloads / to;
+    }
+    if (localPath.empty() || !isInsideFolder(to, downloads)) {
+        engine::logWarning("[sim] download %s: destination \"%s\" is outside the download folder; refused", url.c_str(),
+                           localPath.c_str());
+        return {};
+    }
+    to = to.lexically_normal();
     std::error_code error;
-    const fs::path from = options_.content + path;
+    if (fs::is_directory(from, error)) {
+        // A channel package: the host unpacks it into the destination folder.
+        fs::create_directories(to, error);
+        fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
+        return error ? std::string() : to.string();
+    }
     if (!fs::is_regular_file(from, error)) {
         return {};
     }
-    fs::create_directories(fs::path(localPath).parent_path(), error);
-    if (!fs::copy_file(from, localPath, fs::copy_options::overwrite_existing, error)) {
+    fs::create_directories(to.parent_path(), error);
+    if (!fs::copy_file(from, to, fs::copy_options::overwrite_existing, error)) {
         return {};
     }
-    return localPath;
+    return to.string();
 }
 
-void HostModel::answerRequest(const std::string& key, const std::string& served) {
+void HostModel::answerRequest(const std::string& key, const std::string& name, const std::string& served) {
     Pending pending;
     pending.key = key;
-    switch (options_.requests) {
+    switch (requestMode(key, name)) {
     case RequestMode::Server:
         pending.due = clock_ + options_.serverSeconds;
         pending.answer = served;

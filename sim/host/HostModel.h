@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -54,9 +55,26 @@ struct HostModelOptions {
 /// point) and answers requests like a server, late, with "error", garbage or never (`RequestMode`), through the
 /// `setUrlCallBack` entry point.
 ///
-/// Documents: `host/user.json` is the user profile ("getAnalysisBaseData"); `server/<request key>.json` answers
-/// the request of that key (an empty result `{"result":{}}` when the pack has none); a download of a URL whose path
-/// names a file of the pack copies that file to the request's local path and answers the path.
+/// The server: `host/user.json` is the user profile ("getAnalysisBaseData"). A path request ("channel/list") or a
+/// numbered command (2001) is answered by the first of these documents of the pack that exists, where the name is
+/// the path or the code in decimal and the selector is the request's "channelId" parameter, followed by "_" and its
+/// "courseId" when it has one: `server/<name>/<selector>.json`, `server/<name>/<channelId>.json`,
+/// `server/<name>.json`, `server/<request key>.json`; with none, an empty result `{"result":{}}`.
+///
+/// Course documents: the host keeps each channel's course line and task document and the task item table in its
+/// sdcard folder ("line/<id>.data", "task/<id>.data", "taskunit/taskunit.data") and names them when asked; asking
+/// refreshes the file from the pack's `server/course/line/<id>.json`, `server/course/task/<id>.json` and
+/// `server/course/taskunit.json` (a file the pack lacks is left as it is). The mode of the asking operation
+/// ("getChannelLineFilePath", "getChannelTaskFilePath", "getTaskuniturlPath") says what the host has: the
+/// document (server, late), none (error, never: the file is removed) or garbage.
+///
+/// Downloads: the URL's path after the host name names a file or folder of the pack (a package is kept unpacked,
+/// as a folder); it is copied to the request's local path and the answer is that path. A local path that is not
+/// absolute is taken inside the download folder; one outside the download folder, or a URL path that climbs out
+/// of the pack, is refused with "error" and a log line.
+///
+/// Modes: `setRequestMode(mode)` sets every request's; `setRequestMode(name, mode)` overrides it for the requests
+/// of that key, path or code (decimal), and for the course document operations named above.
 ///
 /// Time runs on the frame clock of the scheduler given to `attach` (delays, sound ends, the settings view), so a
 /// run is the same on every machine. Calls and the model's own steps are engine-thread only (the system calls the
@@ -99,6 +117,13 @@ public:
 
     const HostModelOptions& options() const { return options_; }
     void setRequestMode(RequestMode mode) { options_.requests = mode; }
+    /// The mode of the requests of one key, path or code (decimal), or of one course document operation.
+    void setRequestMode(const std::string& name, RequestMode mode) { modes_[name] = mode; }
+    void clearRequestModes() { modes_.clear(); }
+    /// The mode that answers a request of this key and path or code text.
+    RequestMode requestMode(const std::string& key, const std::string& name = std::string()) const;
+    /// The host's download folder (slashed).
+    std::string downloadFolder() const { return options_.sandbox + "download/"; }
     /// The sound player (null until `attach`).
     SoundHostModel* sounds() const { return sounds_.get(); }
 
@@ -117,8 +142,11 @@ private:
 
     void registerHandlers();
     void update(float dt);
-    void answerRequest(const std::string& key, const std::string& served);
-    std::string serverDocument(const std::string& key) const;
+    void answerRequest(const std::string& key, const std::string& name, const std::string& served);
+    std::string serverDocument(const std::string& name, const std::string& params, const std::string& key) const;
+    /// Puts the pack's `server/course/<document>` at `path` as the mode of `operation` says; answers `path`.
+    std::string courseDocument(const std::string& operation, const std::string& document,
+                               const std::string& path) const;
     std::string download(const std::string& url, const std::string& localPath) const;
     void onAllReady();
 
@@ -126,6 +154,7 @@ private:
     engine::RefPtr<engine::Scheduler> scheduler_;
     std::unique_ptr<SoundHostModel> sounds_;
     std::vector<Pending> pending_;
+    std::map<std::string, RequestMode> modes_;
     double clock_ = 0.0; ///< seconds of frame time since the first attach
     int64_t frame_ = 0;
     int readyCount_ = 0;
