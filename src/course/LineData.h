@@ -180,7 +180,8 @@ public:
     /// stored; otherwise sets waitToLive and shows the host's loading animation until the details answer arrives.
     void startCourse(const LineCourseItem& lesson);
     /// Every answer to the requests above: parses it into the model, saves the stores and sends the course scene
-    /// the message of its key. `text` is exactly "error" when the host failed or never answered.
+    /// the message of its key. `text` is exactly "error" when the host failed or never answered; course details
+    /// that are not a JSON object are not kept and count as failed ("get_course_info_error").
     void downLoadCallBack(const DataInfo& record, const std::string& text);
 
     // --- collections -----------------------------------------------------------------------------------------

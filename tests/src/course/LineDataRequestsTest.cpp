@@ -49,12 +49,9 @@ class LineDataRequestsTest : public LineDataFixture {
 protected:
     void SetUp() override {
         LineDataFixture::SetUp();
-        for (const char* method : {"sendRequestCommand", "nativeReqCommand", "startDownloadFile"}) {
-            const char* signature = std::string(method) == "sendRequestCommand" ? kCommandSig
-                                    : std::string(method) == "nativeReqCommand" ? kPathSig
-                                                                                : kDownloadSig;
-            host_.answer(kJavaUtil, method, signature, Value::voidResult());
-        }
+        host_.answer(kJavaUtil, "sendRequestCommand", kCommandSig, Value::voidResult());
+        host_.answer(kJavaUtil, "nativeReqCommand", kPathSig, Value::voidResult());
+        host_.answer(kJavaUtil, "startDownloadFile", kDownloadSig, Value::voidResult());
         host_.answer(kPelorin, "showLoadingAnimation", kLoadingSig, Value::voidResult());
         host_.answer(kPelorin, "startBunchPlanting", kPlantingSig, Value::voidResult());
         downloadFolder_ = writablePath() + "download/";
