@@ -51,6 +51,7 @@ LineData* LineData::getInstance() {
                 instance_->setCurUserInfo(json);
             }
         });
+        setPackageAnswerSink(true);
     }
     return instance_;
 }
@@ -63,6 +64,7 @@ void LineData::destoryLineData() {
     ENGINE_ASSERT_ENGINE_THREAD();
     if (LineData* data = std::exchange(instance_, nullptr)) {
         setUserInfoSink(nullptr);
+        setPackageAnswerSink(false);
         data->release();
     }
     DownLoadUtil::destoryInstance();
