@@ -160,8 +160,15 @@ bool readTaskProgressDocument(const std::string& text, const std::string& origin
     if (!parseJson(doc, text, origin)) {
         return false;
     }
-    const rapidjson::Value* result = jsonMember(doc, "result");
-    const rapidjson::Value* list = result ? jsonArray(*result, "info") : nullptr;
+    // Without the answer's envelope ([] or null from a broken server) the text says nothing of the progress, and
+    // taking it would wipe what the user has done.
+    const rapidjson::Value* result = doc.IsObject() ? jsonObject(doc, "result") : nullptr;
+    if (result == nullptr) {
+        engine::logWarning("[course] %s has no object \"result\" (%zu bytes); the progress stays as it was",
+                           origin.c_str(), text.size());
+        return false;
+    }
+    const rapidjson::Value* list = jsonArray(*result, "info");
     if (list == nullptr) {
         out.reset();
         return true;

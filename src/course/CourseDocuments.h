@@ -53,7 +53,8 @@ int32_t readChannelTaskDocument(const std::string& text, const std::string& orig
 int32_t readTaskItemDocument(const std::string& text, const std::string& origin,
                              std::map<std::string, TaskItemInfo>& out);
 
-/// False when the text is not JSON. `out` holds the completions of result."info" when that is an array.
+/// False (with a log line) when the text is not JSON or has no object "result". `out` holds the completions of
+/// result."info" when that is an array.
 bool readTaskProgressDocument(const std::string& text, const std::string& origin,
                               std::optional<std::vector<TaskHadCompleteInfo>>& out);
 

@@ -181,8 +181,13 @@ TEST_F(LineDataDocumentsTest, TaskProgressReplacesAnotherChannels) {
     ASSERT_EQ(data()->taskProgress["3"].size(), 1u);
     EXPECT_EQ(data()->taskProgressText.size(), 2u) << "the raw answers of both are kept";
 
-    EXPECT_FALSE(data()->ansyicTaskProgress(5, "error"));
-    EXPECT_EQ(data()->taskProgress.count("3"), 1u) << "an answer that is not JSON changes nothing";
+    for (const char* broken : {"error", "[]", "null", R"({"code":500})", R"({"result":[]})"}) {
+        EXPECT_FALSE(data()->ansyicTaskProgress(5, broken)) << broken;
+        EXPECT_EQ(data()->taskProgress["3"].size(), 1u) << broken << ": an answer without its envelope changes nothing";
+        EXPECT_EQ(data()->taskProgressText.count("5"), 1u) << broken;
+    }
+    EXPECT_TRUE(data()->ansyicTaskProgress(5, R"({"result":{}})"));
+    EXPECT_EQ(data()->taskProgress.count("3"), 0u) << "an answer without completions says there are none";
 }
 
 TEST_F(LineDataDocumentsTest, ServerAnswersTheStoresKeep) {
