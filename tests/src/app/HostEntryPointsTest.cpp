@@ -75,6 +75,18 @@ protected:
     }
     std::string settingsFile() { return readFile(writablePath() + "UserDefault.xml"); }
 
+    /// The entry points' own warnings. The launch's loading goes on meanwhile on the factory's workers, whose
+    /// warnings about the test package's missing content may land at any moment.
+    std::vector<std::string> appWarnings() const {
+        std::vector<std::string> own;
+        for (const std::string& line : warnings()) {
+            if (line.rfind("[app]", 0) == 0) {
+                own.push_back(line);
+            }
+        }
+        return own;
+    }
+
     bool warned(const std::string& part) {
         for (const std::string& line : warnings()) {
             if (line.find(part) != std::string::npos) {
@@ -295,7 +307,7 @@ TEST_F(HostEntryPointsTest, PhoneCodeSaltIsASetting) {
     // python3: as above with the salt b"abcdefghijk".
     store()->setStringForKey(Utils::kPhoneCodeSalt, "abcdefghijk");
     EXPECT_EQ(HostEntry::transValueToNative(1001, std::string("13800138000")), "5c0514b9fa12a370d9d432b66fe462e5");
-    EXPECT_TRUE(warnings().empty());
+    EXPECT_TRUE(appWarnings().empty());
 
     for (const char* bad : {"", "abcdefghij", "abcdefghijkl", "abcde fghij", "abcdefghij\xC3"}) {
         SCOPED_TRACE(bad);
@@ -303,7 +315,7 @@ TEST_F(HostEntryPointsTest, PhoneCodeSaltIsASetting) {
         store()->setStringForKey(Utils::kPhoneCodeSalt, bad);
         EXPECT_EQ(HostEntry::transValueToNative(1001, std::string("13800138000")), "cc2d8ec4cd21ee9bc4b9b20a6593d839")
             << "the default salt";
-        EXPECT_EQ(warnings().size(), 1u);
+        EXPECT_EQ(appWarnings().size(), 1u);
         EXPECT_TRUE(warned(Utils::kPhoneCodeSalt));
     }
 }
@@ -316,7 +328,7 @@ TEST_F(HostEntryPointsTest, ScrambleEntriesUseTheConfiguredKey) {
 
     store()->setStringForKey(Utils::kHostScrambleKey, "0123456789abcdef");
     EXPECT_EQ(HostEntry::strSimpleEncrypt(text), ::strSimpleEncrypt(text, "0123456789abcdef"));
-    EXPECT_TRUE(warnings().empty());
+    EXPECT_TRUE(appWarnings().empty());
 
     store()->setStringForKey(Utils::kHostScrambleKey, "short");
     EXPECT_EQ(HostEntry::strSimpleEncrypt(text), scrambled) << "a key of the wrong length is not used";
@@ -325,7 +337,7 @@ TEST_F(HostEntryPointsTest, ScrambleEntriesUseTheConfiguredKey) {
     clearWarnings();
     EXPECT_EQ(HostEntry::strSimpleEncrypt(std::nullopt), std::nullopt);
     EXPECT_EQ(HostEntry::strSimpleDecrypt(std::nullopt), std::nullopt);
-    EXPECT_EQ(warnings().size(), 2u);
+    EXPECT_EQ(appWarnings().size(), 2u);
 }
 
 TEST_F(HostEntryPointsTest, KeyValuesAreStoredAndFlushedUnlessAnArgumentIsNull) {
@@ -352,7 +364,7 @@ TEST_F(HostEntryPointsTest, KeyValuesAreStoredAndFlushedUnlessAnArgumentIsNull) 
         } else {
             EXPECT_EQ(store()->getStringForKey("k", "none"), "old");
             EXPECT_EQ(settingsFile(), before);
-            EXPECT_EQ(warnings().size(), 1u);
+            EXPECT_EQ(appWarnings().size(), 1u);
         }
     }
 
@@ -389,7 +401,7 @@ TEST_F(HostEntryPointsTest, NullDocumentsChangeNothing) {
     EXPECT_EQ(data()->getRecomendData().size(), recommended);
     EXPECT_EQ(data()->getDayInfo().size(), days) << "a null schedule is not an unreadable one";
     EXPECT_EQ(utils()->curChannelId, 0);
-    EXPECT_EQ(warnings().size(), 6u) << log().text();
+    EXPECT_EQ(appWarnings().size(), 6u) << log().text();
 }
 
 TEST_F(HostEntryPointsTest, UserInfoEndAppliesAPositiveServerTime) {
