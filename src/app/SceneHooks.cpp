@@ -47,6 +47,11 @@ void SceneHooks::setCoursePlatform(CoursePlatform platform) {
     slots().platform = std::move(platform);
 }
 
+SceneHooks::CoursePlatform SceneHooks::getCoursePlatform() {
+    ENGINE_ASSERT_ENGINE_THREAD();
+    return slots().platform;
+}
+
 bool SceneHooks::sendCourseMsg(const std::string& name) {
     ENGINE_ASSERT_ENGINE_THREAD();
     CourseScene* scene = slots().courseScene;

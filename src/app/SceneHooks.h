@@ -45,6 +45,8 @@ public:
     static void clearCourseScene(CourseScene* scene);
     static CourseScene* getCourseScene();
     static void setCoursePlatform(CoursePlatform platform);
+    /// A copy of the slot, so one side of the platform can replace its members and leave the others'.
+    static CoursePlatform getCoursePlatform();
 
     /// `updateMsg` on the course scene; false (with a debug line naming the message) when there is none.
     static bool sendCourseMsg(const std::string& name);
