@@ -9,13 +9,18 @@
 #include "engine/scene/Node.h"
 #include "scenes/ScrollViewText.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr const char* kTextName = "text";
 constexpr float kFontSize = 42.0f;
 constexpr uint8_t kDimmerOpacity = 204;
-/// The text box of the plain dialog, in points; wide enough for the failure text on two lines.
-const engine::Size kTextBox(900.0f, 260.0f);
+/// The text box of the plain dialog, in points: wide enough for the failure text on two lines, narrower on a
+/// small window.
+constexpr float kTextWidth = 900.0f;
+constexpr float kTextHeight = 260.0f;
+constexpr float kTextSideRoom = 80.0f;
 
 struct ErrorPrefix {
     int32_t code;
@@ -45,7 +50,8 @@ engine::Node* buildPlainDialog(engine::Node* owner) {
     engine::LayerColor* dimmer = engine::LayerColor::create(engine::Color4B(0, 0, 0, kDimmerOpacity), 3200, 1600);
     dimmer->setPosition(engine::Vec2(win.width * 0.5f - 1600, win.height * 0.5f - 800));
     dialog->addChild(dimmer, 1);
-    if (ScrollViewText* text = ScrollViewText::create("", kTextBox, "", kFontSize)) {
+    const engine::Size box(std::min(kTextWidth, win.width - kTextSideRoom), kTextHeight);
+    if (ScrollViewText* text = ScrollViewText::create("", box, "", kFontSize)) {
         text->setName(kTextName);
         text->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
         text->setPosition(engine::Vec2(win.width * 0.5f, win.height * 0.5f));
