@@ -132,16 +132,17 @@ TEST_F(voraSceneTest, AScreenLeavingDuringAMessageHearsNoMore) {
     scene->removeChildByTag(voraScene::kCourseLineTag);
     class Switcher : public engine::Layer, public CourseScreen {
     public:
-        void updateMsg(const std::string&) override { voraScene::getInstance()->showLayer(101, 101); }
+        void updateMsg(const std::string&) override { voraScene::getInstance()->showLayer(100, 100); }
         void pelSpeak(const std::string&, bool, const std::function<void()>&, bool) override {}
     };
     auto* switcher = new Switcher();
     switcher->init();
     switcher->autorelease();
     scene->addChild(switcher, 0, voraScene::kCourseLineTag);
-    // showLayer(101, 101) removes the switcher and builds a stand-in line; the transfer probe stays.
+    // The line screen replaces the transfer probe with a new transfer screen while it hears the message.
     scene->updateMsg("watchBack");
-    EXPECT_EQ(heard_, (std::vector<std::string>{"transfer:watchBack"}));
+    EXPECT_TRUE(heard_.empty());
+    EXPECT_NE(scene->getChildByTag(voraScene::kTransferTag), nullptr);
 }
 
 TEST_F(voraSceneTest, SpeechGoesToBothScreensTheTransferScreenWithoutAnEnd) {
