@@ -50,6 +50,7 @@ LineData* LineData::getInstance() {
                 instance_->setCurUserInfo(json);
             }
         });
+        setPackageAnswerSink(true);
     }
     return instance_;
 }
@@ -62,6 +63,7 @@ void LineData::destoryLineData() {
     ENGINE_ASSERT_ENGINE_THREAD();
     if (LineData* data = std::exchange(instance_, nullptr)) {
         setUserInfoSink(nullptr);
+        setPackageAnswerSink(false);
         data->release();
     }
     DownLoadUtil::destoryInstance();

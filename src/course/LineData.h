@@ -11,10 +11,12 @@
 #include "course/posInfo.h"
 #include "engine/base/Ref.h"
 #include "engine/math/Geometry.h"
+#include "net/DownLoadUtil.h"
 
 #include <rapidjson/document.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -128,6 +130,59 @@ public:
     /// The flags and the per-user and answer collections back to a fresh start; empties the request queue.
     void resetData();
 
+    // --- requests and answers ------------------------------------------------------------------------------
+    /// What the course scene does for the answers; the scene fills it while it exists. Empty members do nothing.
+    struct SceneLink {
+        const void* owner = nullptr;       ///< the scene, so that one going late does not clear its successor's link
+        std::function<void()> gotoChannel; ///< enter the current channel: the data waited for is in
+        std::function<void(int32_t channelId)> gotoChannelById;
+        std::function<int()> getCurShowLayerTag; ///< 100 transfer screen, 101 course line, 0 none
+    };
+    static constexpr int kTransferLayerTag = 100;
+    /// Priority of the cover and picture downloads.
+    static constexpr PriorityLevel kCoverPriority = 4;
+
+    static void setSceneLink(SceneLink link);
+    /// Empties the link only when `owner` still holds it.
+    static void clearSceneLink(const void* owner);
+
+    /// {"a":"1","b":"x"}: every value as a JSON string, members in key order; an empty map gives "".
+    static std::string getJsonString(const std::map<std::string, std::string>& params);
+    /// Logs "RequestDataAndBegin key=%s, type=%d", makes downLoadCallBack the record's callback and queues it.
+    void setRequestDataAndBegin(DataInfo info);
+    /// "channellist": path "channel/list", priority 11.
+    void requestChannelList();
+    /// "operatedata": path "peltvapp/apprec".
+    void requestOperateState();
+    /// "getonechannelinfo": path "channel/oneinfo" with "channelId".
+    void requestOneChannelInfo(int32_t channelId, PriorityLevel priority);
+    /// "taskprogress": path "task/getusertaskinfo" with "channelId" and "tasktemplateid", priority 11.
+    void requestTaskProgress(int32_t channelId, int32_t templateId);
+    /// "courseTipInfo": command 2001 with "channelId" and "courseId"; false (nothing sent) when the lesson's
+    /// details are stored already.
+    bool requestCourseDetails(int32_t channelId, int32_t courseId);
+    /// Command 2003 under `key` ("getcoinexp" after a lesson); no parameters.
+    void requestCoinExp(const std::string& key);
+    /// "banzhureninfo": command 2007 with the current channel as "channelId".
+    void requestBanzhurenInfo();
+    /// A file download of `url` to `localPath` (the host writes the file).
+    void startDownLoadFile(const std::string& url, const std::string& localPath, const std::string& key,
+                           PriorityLevel priority, int32_t channelId);
+    /// The file a cover URL is kept in: the host download folder followed by the URL's last path component. Empty
+    /// (one log line naming the URL) when that component could name a file elsewhere: empty, "." or "..", a slash
+    /// or backslash also once percent-decoded, control bytes, or a link leading out; or when the host names no
+    /// download folder.
+    static std::string getCoverLocalPath(const std::string& url);
+    /// Downloads the PNG or JPG picture `url` names into getCoverLocalPath with priority kCoverPriority and `key`
+    /// ("coverDownloadok", "downloadchannelcover"); false when it is there already, not a picture or refused.
+    bool downLoadCover(const std::string& url, const std::string& key, int32_t channelId);
+    /// Starts `lesson` of the current channel through the host ("startBunchPlanting") when its details are
+    /// stored; otherwise sets waitToLive and shows the host's loading animation until the details answer arrives.
+    void startCourse(const LineCourseItem& lesson);
+    /// Every answer to the requests above: parses it into the model, saves the stores and sends the course scene
+    /// the message of its key. `text` is exactly "error" when the host failed or never answered.
+    void downLoadCallBack(const DataInfo& record, const std::string& text);
+
     // --- collections -----------------------------------------------------------------------------------------
     std::map<std::string, LineChannelItem> lineChannels;
     std::map<std::string, std::string> channelCourseText;
@@ -181,6 +236,12 @@ private:
     void applyUserStore(const rapidjson::Value& doc);
     /// Reads the course document the host names; empty `path` or no file gives `missingCode`.
     int32_t readHostDocument(const std::string& path, int32_t missingCode, std::string& text) const;
+    /// downLoadCallBack's work; `packageRecordDropped` when the app has already dropped the package record of a
+    /// failed "channeluisource" download.
+    void handleAnswer(const DataInfo& record, const std::string& text, bool packageRecordDropped);
+    void refreshLineAfterProgress(const DataInfo& record);
+    /// Routes the app's package download answers here while the model exists; false stops that.
+    static void setPackageAnswerSink(bool on);
 
     static LineData* instance_;
 };
