@@ -7,7 +7,6 @@
 #include "course/CourseScreen.h"
 #include "course/LineData.h"
 #include "course/voraSceneDialogs.h"
-#include "course/voraSceneFetches.h"
 #include "engine/base/EngineThread.h"
 #include "engine/base/Log.h"
 #include "engine/events/EventDispatcher.h"
@@ -73,6 +72,7 @@ voraScene::voraScene() = default;
 voraScene::~voraScene() {
     removeListeners();
     SceneHooks::clearCourseScene(this);
+    LineData::clearSceneLink(this);
     if (instance_ == this) {
         instance_ = nullptr;
     }
@@ -95,11 +95,17 @@ bool voraScene::init() {
         data->loadDataInfo();
     }
     data->firstEntry = true;
-    voraSceneFetches::channelList();
+    data->requestChannelList();
     data->checkAndInitAllCourseData();
 
     instance_ = this;
     SceneHooks::setCourseScene(this);
+    LineData::SceneLink link;
+    link.owner = this;
+    link.gotoChannel = [this]() { gotoChannel(); };
+    link.gotoChannelById = [this](int32_t channelId) { gotoChannel(channelId); };
+    link.getCurShowLayerTag = [this]() { return getCurShowLayerTag(); };
+    LineData::setSceneLink(std::move(link));
     lastShownTag = kTransferTag;
 
     keyListener = engine::EventListenerKeyboard::create();
@@ -254,7 +260,7 @@ void voraScene::gotoChannel(const NewChannelInfo& channel, bool fromTransfer) {
         return;
     }
     // The progress answer enters the channel.
-    voraSceneFetches::taskProgress(channel.channelId, channel.tasktemplateid);
+    data->requestTaskProgress(channel.channelId, channel.tasktemplateid);
     showHostLoading();
     data->setWaitGotoChannel(true);
 }
@@ -273,7 +279,7 @@ void voraScene::gotoChannel(int32_t channelId) {
     LineData* data = LineData::getInstance();
     data->clickChannel = false;
     data->pendingChannelId = channelId;
-    voraSceneFetches::oneChannelInfo(channelId, kPackagePriority);
+    data->requestOneChannelInfo(channelId, kPackagePriority);
 }
 
 void voraScene::gotoChannel() {

@@ -24,7 +24,6 @@ protected:
     voraScene* openAnswered() {
         voraScene* scene = open();
         answer("channellist", kChannelList);
-        pelStaticData::shareData()->setNewChannelData(kChannelList);
         host_.clearCalls();
         return scene;
     }
@@ -83,6 +82,55 @@ TEST_F(voraSceneEntryTest, TheFirstEntryOfAChannelAsksForItsProgressAndWaits) {
     EXPECT_TRUE(data()->waitGotoChannel);
     EXPECT_EQ(scene->getCurShowLayerTag(), voraScene::kTransferTag) << "the line waits for the progress";
     EXPECT_TRUE(log().contains("watch back --- begin tasktemplateid=31"));
+
+    // The answer enters the channel; the next entry of the run needs no request and no loading animation.
+    answer("taskprogress", readFile(fixturePath("progress_channel5.json")));
+    EXPECT_FALSE(data()->waitGotoChannel);
+    EXPECT_EQ(scene->getCurShowLayerTag(), voraScene::kCourseLineTag);
+    EXPECT_EQ(scene->getChildByTag(voraScene::kTransferTag), nullptr);
+    scene->showLayer(voraScene::kCourseLineTag, voraScene::kTransferTag);
+    host_.clearCalls();
+    scene->gotoChannel(channel5(), true);
+    EXPECT_EQ(entryCalls(), (std::vector<std::string>{"startChannel(5)"}));
+    EXPECT_EQ(scene->getCurShowLayerTag(), voraScene::kCourseLineTag);
+}
+
+TEST_F(voraSceneEntryTest, APendingOneChannelAnswerTapsTheChannelExactlyOnce) {
+    voraScene* scene = openAnswered();
+    probeScreens(scene, {voraScene::kTransferTag});
+    data()->pendingChannelId = 9;
+    data()->clickChannel = true;
+    data()->requestOneChannelInfo(9, 11);
+    answer("getonechannelinfo", R"({"result":{"channelId":9,"tasktemplateid":90}})");
+    EXPECT_EQ(heard_, (std::vector<std::string>{"transfer:gotoChannel_clickchannel"}));
+    EXPECT_EQ(data()->pendingChannelId, 0);
+    EXPECT_FALSE(data()->clickChannel);
+
+    heard_.clear();
+    data()->requestOneChannelInfo(9, 11);
+    answer("getonechannelinfo", R"({"result":{"channelId":9,"tasktemplateid":90}})");
+    EXPECT_EQ(heard_, (std::vector<std::string>{"transfer:getonechannelinfo"}));
+}
+
+TEST_F(voraSceneEntryTest, TheFinishedPackageDownloadEntersTheChannel) {
+    HostEntry::install(*headless_->director()->getScheduler());
+    voraScene* scene = openAnswered();
+    NewChannelInfo channel = channel5();
+    channel.sourceUrl = "http://cdn.example/5/ui_b.zip";
+    scene->gotoChannel(channel, true);
+    ASSERT_EQ(host_.callsTo("startDownloadFile").size(), 1u);
+    ASSERT_TRUE(data()->waitGotoChannel);
+    host_.clearCalls();
+
+    answer("channeluisource", "ok");
+    // Entered by id with the session's record; the progress request leaves once the package answer is done.
+    EXPECT_EQ(entryCalls(),
+              (std::vector<std::string>{
+                  "startChannel(5)",
+                  "showLoadingAnimation(1)",
+                  R"(nativeReqCommand(task/getusertaskinfo,{"channelId":"5","tasktemplateid":"31"},taskprogress))",
+              }));
+    EXPECT_TRUE(data()->waitGotoChannel) << "now for the progress";
 }
 
 TEST_F(voraSceneEntryTest, AChannelWhoseProgressCameThisRunShowsItsLineAtOnce) {
@@ -315,6 +363,7 @@ TEST_F(voraSceneEntryTest, TheSceneGoesAwayCleanlyAndALateAnswerChangesNothing) 
     input.releaseKey(engine::EventKeyboard::KeyCode::KEY_BACK);
     answer("taskprogress", readFile(fixturePath("progress_channel5.json")));
     headless_->step();
+    EXPECT_TRUE(data()->isRequestHadRun("taskprogress5")) << "the model took the answer";
     EXPECT_EQ(headless_->scene(), empty.get());
     EXPECT_TRUE(empty->getChildren().empty());
     EXPECT_TRUE(host_.callsTo("onKeyBackPressed").empty()) << "the key listener went with the scene";
