@@ -3,6 +3,8 @@
 #include "AppStateFixture.h"
 #include "app/AppStart.h"
 #include "app/SceneHooks.h"
+#include "course/LineData.h"
+#include "course/voraScene.h"
 #include "engine/app/AppRunner.h"
 #include "engine/app/Application.h"
 #include "engine/base/RefPtr.h"
@@ -200,20 +202,24 @@ TEST_F(HostEntryPointsTest, SignalSideEffectsOutsideTheScene) {
 }
 
 TEST_F(HostEntryPointsTest, OpeningTheCourseSceneNeedsTheCoursePlatform) {
+    SceneHooks::reset(); // as a process without the course platform
     engine::Scene* first = engine::Director::getInstance()->getRunningScene();
     utils()->transSignalToNative(1001);
     step();
     EXPECT_EQ(engine::Director::getInstance()->getRunningScene(), first);
     EXPECT_TRUE(log().contains("the course platform is not available"));
 
-    engine::RefPtr<engine::Scene> course(engine::Scene::create());
-    SceneHooks::CoursePlatform platform;
-    platform.createScene = [&]() { return course.get(); };
-    SceneHooks::setCoursePlatform(std::move(platform));
+    voraScene::registerWithApp();
     HostEntry::transSignalToNative(1001, std::string());
     step();
     step();
-    EXPECT_EQ(engine::Director::getInstance()->getRunningScene(), course.get());
+    engine::Scene* running = engine::Director::getInstance()->getRunningScene();
+    ASSERT_NE(running, first);
+    voraScene* course = voraScene::getInstance();
+    ASSERT_NE(course, nullptr);
+    EXPECT_EQ(course->getParent(), running);
+    EXPECT_EQ(SceneHooks::getCourseScene(), course) << "the new scene hears the signals";
+    LineData::destoryLineData();
 }
 
 TEST_F(HostEntryPointsTest, CloseUserRegisteredReachesTheCourseSceneOnAFrame) {
