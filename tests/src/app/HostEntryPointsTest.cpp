@@ -513,12 +513,14 @@ TEST_F(HostEntryPointsTest, HostThreadEntriesWhileFramesStep) {
 
     std::atomic<bool> done{false};
     std::atomic<int> frames{0};
+    std::atomic<int> rounds{0};
     std::thread hostThread([&]() {
         for (int i = 0; i < kCount; ++i) {
             HostEntry::setUrlCallBack(std::string("k") + std::to_string(i), std::string("answer ") + std::to_string(i));
             HostEntry::transSignalToNative(1016, R"({"channelId":)" + std::to_string(i) + R"(,"trainingId":1})");
             HostEntry::transSignalToNative(1000, std::string());
             HostEntry::closeUserRegistered();
+            ++rounds;
             // Keeps the calls spread over many frames, whatever the machine's speed.
             while (frames < i / 4) {
                 std::this_thread::yield();
@@ -526,9 +528,14 @@ TEST_F(HostEntryPointsTest, HostThreadEntriesWhileFramesStep) {
         }
         done = true;
     });
+    // Frames follow the host thread within a few frames, so a slow host thread never sees a request time out.
     while (!done) {
-        step();
-        ++frames;
+        if (frames <= rounds / 4 + 2) {
+            step();
+            ++frames;
+        } else {
+            std::this_thread::yield();
+        }
     }
     hostThread.join();
     step();
