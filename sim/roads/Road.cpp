@@ -18,6 +18,7 @@
 #include "resources/DBCCFactoryAsync.h"
 #include "scenes/SoundUtil.h"
 #include "scenes/Speak.h"
+#include "session/Utils.h"
 #include "session/pelStaticData.h"
 #include "sim/host/AppEntry.h"
 #include "sim/roads/SimWindow.h"
@@ -112,6 +113,12 @@ void forgetProcess() {
     pelStaticData::destroyShareData();
     engine::UserDefault::destroyInstance();
     engine::FileUtils::destroyInstance();
+    // The system's utilities live for the whole program; what a process asked the host or was told by it goes.
+    Utils* utils = Utils::GetInstance();
+    utils->downloadDir.clear();
+    utils->initCurChannelId(0, 0);
+    utils->removeAllChannelId();
+    utils->lastSignal = 0;
     forgetLoading();
 }
 
