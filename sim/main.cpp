@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 const char* const kUsage =
     "usage: pelorin-sim [--road NAME] [--content DIR] [--screenshot DIR] [--data DIR]\n"
     "                   [--requests server|late|error|garbage|never] [--max-frames N] [--window]\n"
-    "  --road NAME       first-launch or launch; without it the main job runs both, in that order\n"
+    "  --road NAME       first-launch, launch or course; without it the main job runs all three, in that order\n"
     "  --content DIR     the content pack (default: the repository's assets/)\n"
     "  --screenshot DIR  pictures of the stages, the contact sheet and host-calls.log (default out/sim/);\n"
     "                    an empty DIR draws nothing and writes no files\n"
@@ -121,9 +121,12 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < roads.size(); ++i) {
         options.stayOpen = window && i + 1 == roads.size();
         sim::RoadResult result = sim::runRoad(roads[i], options);
+        const bool course = roads[i] == "course";
         print("[" + roads[i] + "] " + (result.ready ? "reached \"setAllReady\"" : "did not reach \"setAllReady\"") +
+              (course ? result.lineShown ? ", entered the channel and showed its line" : ", showed no channel line"
+                      : "") +
               " in " + std::to_string(result.frames) + " frames");
-        allReady = allReady && result.ready;
+        allReady = allReady && result.ready && (!course || result.lineShown);
         for (sim::RoadStage& stage : result.stages) {
             stages.push_back(std::move(stage));
         }

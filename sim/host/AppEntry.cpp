@@ -17,5 +17,9 @@ void setFirstInstall(int32_t flag) {
     HostEntry::setFirstInstall(flag);
 }
 
+void transSignalToNative(int32_t code, const std::string& text) {
+    HostEntry::transSignalToNative(code, text);
+}
+
 } // namespace AppEntry
 } // namespace sim

@@ -16,6 +16,9 @@ void setUrlCallBack(const std::string& key, const std::string& answer);
 void resetPeltoMainView(int32_t value);
 /// Whether this run is a first install (`setFirstInstall`), before the launch.
 void setFirstInstall(int32_t flag);
+/// A numbered host signal with its text (`transSignalToNative`): 1001 opens the course platform, 1016 with
+/// {"channelId":N} enters that channel; the effect comes at the start of a later frame.
+void transSignalToNative(int32_t code, const std::string& text);
 
 } // namespace AppEntry
 } // namespace sim

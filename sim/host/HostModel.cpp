@@ -511,6 +511,9 @@ void HostModel::update(float dt) {
         }
     }
     for (const Pending& pending : due) {
+        if (answerListener_) {
+            answerListener_(pending.key, pending.answer);
+        }
         AppEntry::setUrlCallBack(pending.key, pending.answer);
     }
 }

@@ -88,6 +88,8 @@ public:
         host::Value answer;
     };
     using Listener = std::function<void(const LoggedCall&)>;
+    /// A request's answer (key, text) as the model hands it to the system.
+    using AnswerListener = std::function<void(const std::string& key, const std::string& answer)>;
 
     explicit HostModel(HostModelOptions options);
     ~HostModel() override;
@@ -110,6 +112,8 @@ public:
     bool logTo(const std::string& path);
     /// Called for every call after it was answered.
     void setListener(Listener listener) { listener_ = std::move(listener); }
+    /// Called for every request answer just before it goes to the `setUrlCallBack` entry point.
+    void setAnswerListener(AnswerListener listener) { answerListener_ = std::move(listener); }
     /// The (class, method, signature) triples called that nobody answered, in order of first call.
     std::vector<std::string> unansweredTriples() const;
     /// Requests handed to the model and not yet answered.
@@ -162,6 +166,7 @@ private:
     std::optional<double> settingsCloseAt_;
     std::ofstream log_;
     Listener listener_;
+    AnswerListener answerListener_;
     std::vector<std::string> unanswered_;
     std::set<std::string> unansweredSeen_;
 };

@@ -1,6 +1,8 @@
 #include "sim/roads/Road.h"
 
 #include "app/AppStart.h"
+#include "course/LineData.h"
+#include "course/voraScene.h"
 #include "engine/app/AppRunner.h"
 #include "engine/app/Application.h"
 #include "engine/base/Log.h"
@@ -16,7 +18,9 @@
 #include "resources/DBCCFactoryAsync.h"
 #include "scenes/SoundUtil.h"
 #include "scenes/Speak.h"
+#include "session/Utils.h"
 #include "session/pelStaticData.h"
+#include "sim/host/AppEntry.h"
 #include "sim/roads/SimWindow.h"
 #include "stats/DataClond.h"
 #include "stats/DataClondFiles.h"
@@ -41,7 +45,16 @@ struct Script {
     bool firstInstall = true;
     /// After the first "setAllReady", open the main view again behind a later loading scene.
     bool reopen = false;
+    /// After "setAllReady", open the course platform and enter a channel.
+    bool course = false;
 };
+
+// The request key of the channel list, as the course data model sends it.
+const char* const kChannelListKey = "channellist";
+// Request keys whose answers the printout shows (shortened).
+const std::set<std::string> kAnswersOfInterest = {"channellist", "getonechannelinfo", "taskprogress",
+                                                  "channeluisource"};
+constexpr size_t kAnswerPrintLength = 72;
 
 // Host calls that come every frame or for every file; the log has them, the printout leaves them out.
 const std::set<std::string> kQuietMethods = {"getCurrentPosition", "getSoundDuration", "getVolume",    "setVolume",
@@ -57,6 +70,9 @@ int pictureDelay(const std::string& stage) {
     }
     if (stage == "settings") {
         return 5;
+    }
+    if (stage == "platform") {
+        return 10;
     }
     return 0;
 }
@@ -86,6 +102,9 @@ void forgetProcess() {
     engine::Application::destroyInstance();
     engine::Director::destroyInstance();
     DataClond::destroyDataClond();
+    if (!LineData::isInstanceNull()) {
+        LineData::destoryLineData();
+    }
     DownLoadUtil::destoryInstance();
     DBCCFactoryAsync::destroyInstance();
     engine::SpriteFrameCache::destroyInstance();
@@ -94,6 +113,12 @@ void forgetProcess() {
     pelStaticData::destroyShareData();
     engine::UserDefault::destroyInstance();
     engine::FileUtils::destroyInstance();
+    // The system's utilities live for the whole program; what a process asked the host or was told by it goes.
+    Utils* utils = Utils::GetInstance();
+    utils->downloadDir.clear();
+    utils->initCurChannelId(0, 0);
+    utils->removeAllChannelId();
+    utils->lastSignal = 0;
     forgetLoading();
 }
 
@@ -115,6 +140,8 @@ bool startProcess(const RoadOptions& options, HostModel& host, bool draw) {
     host.attach(engine::Director::getInstance()->getScheduler());
     host.reportFirstInstall();
     AppStart::initHook();
+    // The platform registers itself at library load only in binaries that reference it; this one may not.
+    voraScene::registerWithApp();
     if (draw && !options.window) {
         return engine::AppRunner::startHeadless(options.width, options.height);
     }
@@ -125,6 +152,7 @@ Script scriptOf(const std::string& name) {
     Script script;
     script.firstInstall = name == "first-launch";
     script.reopen = name == "launch";
+    script.course = name == "course";
     return script;
 }
 
@@ -137,6 +165,17 @@ bool knownRoad(const std::string& name) {
 bool hasEarlierRun(const RoadOptions& options) {
     std::error_code error;
     return fs::exists(options.data + "writable/" + "UserDefault.xml", error);
+}
+
+// Lessons of the channel's line in the course data model (the head item does not count).
+int lessonsOf(int32_t channelId) {
+    if (LineData::isInstanceNull()) {
+        return 0;
+    }
+    const LineChannelItem line = LineData::getInstance()->getChannelCourse(channelId);
+    return static_cast<int>(std::count_if(line.courses.begin(), line.courses.end(), [](const LineCourseItem& item) {
+        return item.kind == LineCourseItem::kKindLesson;
+    }));
 }
 
 class RoadRun {
@@ -153,7 +192,7 @@ public:
         std::error_code error;
         fs::create_directories(options_.data + "writable/", error);
         fs::create_directories(options_.data + "sdcard/", error);
-        if (script_.reopen && !hasEarlierRun(options_)) {
+        if ((script_.reopen || script_.course) && !hasEarlierRun(options_)) {
             print("no earlier run in " + options_.data + "; a quiet first launch installs the app first");
             RoadOptions quiet = options_;
             quiet.pictures.clear();
@@ -177,6 +216,12 @@ public:
             if (kQuietMethods.count(logged.call.method) == 0) {
                 print("frame " + std::to_string(frame_) + ": host " + logged.call.method + " " +
                       HostModel::describe(logged).substr(HostModel::describe(logged).find('(')));
+            }
+        });
+        host.setAnswerListener([this](const std::string& key, const std::string& answer) {
+            if (kAnswersOfInterest.count(key) != 0) {
+                print("frame " + std::to_string(frame_) + ": answer to " + key + ": " +
+                      (answer.size() > kAnswerPrintLength ? answer.substr(0, kAnswerPrintLength) + "..." : answer));
             }
         });
         if (files) {
@@ -211,10 +256,14 @@ public:
             keepFrameWhilePending();
 
             const std::string state = stateOf(view);
-            if (!state.empty() && state != stage_) {
+            // On the platform the loading scene has gone; its stages are over.
+            if (!state.empty() && state != stage_ && courseStep_ == CourseStep::None) {
                 enterStage(state);
             }
-            if (view.progressText != progress) {
+            if (courseStep_ != CourseStep::None) {
+                stepCourse();
+            }
+            if (courseStep_ == CourseStep::None && view.progressText != progress) {
                 progress = view.progressText;
                 if (!progress.empty()) {
                     print("frame " + std::to_string(frame_) + ": progress " + progress + " (" +
@@ -239,8 +288,21 @@ public:
             if (onFrame_) {
                 onFrame_(RoadFrame{frame_, view, stage_, host});
             }
+            if (courseStep_ == CourseStep::Done && !result_.lineShown) {
+                result_.lineShown = true;
+                if (holding) {
+                    print("frame " + std::to_string(frame_) + ": the road is done; close the window to end");
+                    continue;
+                }
+                ++frame_;
+                break;
+            }
             if (lastReady >= readyNeeded && !result_.ready) {
                 result_.ready = true;
+                if (script_.course) {
+                    openPlatform();
+                    continue;
+                }
                 if (holding) {
                     print("frame " + std::to_string(frame_) + ": the road is done; close the window to end");
                     continue;
@@ -252,12 +314,69 @@ public:
         result_.frames = frame_;
         if (!result_.ready && !result_.closed) {
             print("gave up after " + std::to_string(frame_) + " frames without \"setAllReady\"");
+        } else if (script_.course && !result_.lineShown && !result_.closed) {
+            print("gave up after " + std::to_string(frame_) + " frames without the line of channel " +
+                  std::to_string(options_.courseChannel));
+        }
+        if (script_.course) {
+            result_.lessons = lessonsOf(options_.courseChannel);
+            print("the course data holds " + std::to_string(result_.lessons) + " lessons of channel " +
+                  std::to_string(options_.courseChannel));
         }
         finish(host);
         return result_;
     }
 
 private:
+    enum class CourseStep { None, Opening, Listing, Entering, Done };
+
+    // The host opens the platform as its course button does: signal 1001 through the entry point.
+    void openPlatform() {
+        print("frame " + std::to_string(frame_) + ": host signal 1001 (transSignalToNative): open the course platform");
+        AppEntry::transSignalToNative(1001, std::string());
+        courseStep_ = CourseStep::Opening;
+    }
+
+    // The platform's steps, each seen from the app's side: the scene is up, the channel list has left the request
+    // queue (answered, or failed), the channel's line is shown with its lessons.
+    void stepCourse() {
+        voraScene* scene = voraScene::getInstance();
+        switch (courseStep_) {
+        case CourseStep::Opening:
+            if (scene) {
+                enterStage("platform");
+                courseStep_ = CourseStep::Listing;
+            }
+            break;
+        case CourseStep::Listing:
+            if (!DownLoadUtil::getInstance()->isServerRequestRunning(kChannelListKey)) {
+                enterStage("channel-list");
+                enterChannel();
+                courseStep_ = CourseStep::Entering;
+            }
+            break;
+        case CourseStep::Entering:
+            if (scene && scene->getCurShowLayerTag() == voraScene::kCourseLineTag &&
+                lessonsOf(options_.courseChannel) > 0) {
+                enterStage("channel");
+                courseStep_ = CourseStep::Done;
+            }
+            break;
+        case CourseStep::None:
+        case CourseStep::Done:
+            break;
+        }
+    }
+
+    // No channel screen is built to tap on, so the road enters the channel the way the host does without a tap:
+    // signal 1016 names it, and the scene hears "gotoLineTrainingChannel".
+    void enterChannel() {
+        const std::string text = "{\"channelId\":" + std::to_string(options_.courseChannel) + "}";
+        print("frame " + std::to_string(frame_) + ": host signal 1016 " + text +
+              " (transSignalToNative, \"gotoLineTrainingChannel\"): enter the channel without a tap");
+        AppEntry::transSignalToNative(1016, text);
+    }
+
     void print(const std::string& line) const {
         if (options_.print) {
             options_.print("[" + name_ + "] " + line);
@@ -346,6 +465,7 @@ private:
     const std::function<void(const RoadFrame&)>& onFrame_;
     const Script script_;
     RoadResult result_;
+    CourseStep courseStep_ = CourseStep::None;
     int frame_ = 0;
     bool drawing_ = false;
     std::string stage_;
@@ -394,7 +514,7 @@ void drawCell(std::vector<uint8_t>& sheet, int sheetWidth, int left, int top, co
 } // namespace
 
 const std::vector<std::string>& roadNames() {
-    static const std::vector<std::string> names = {"first-launch", "launch"};
+    static const std::vector<std::string> names = {"first-launch", "launch", "course"};
     return names;
 }
 

@@ -4,6 +4,7 @@
 #include "sim/host/HostModel.h"
 #include "sim/roads/LoadingProbe.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -27,6 +28,8 @@ struct RoadOptions {
     float settingsSeconds = 1.0f;
     /// Frames (of 1/60 s) one road may take before it gives up, so every road ends.
     int maxFrames = 2400;
+    /// The channel the "course" road enters.
+    int32_t courseChannel = 12;
     int width = 1280;
     int height = 720;
     /// Draw into this window (mouse as touch) instead of off-screen; not owned.
@@ -58,6 +61,11 @@ struct RoadResult {
     std::string road;
     bool ready = false;  ///< the host was told "setAllReady" as often as the road needs
     bool closed = false; ///< the window was closed on the way
+    /// The "course" road: the entered channel's line was shown with its lessons before the road ended.
+    bool lineShown = false;
+    /// The "course" road: lessons (head item not counted) of the entered channel's line in the course data model
+    /// when the road ended.
+    int lessons = 0;
     int frames = 0;
     std::vector<RoadStage> stages;
     std::vector<std::string> unansweredTriples;
@@ -69,7 +77,9 @@ const std::vector<std::string>& roadNames();
 
 /// Runs road `name` ("first-launch": a first install from the welcome to "setAllReady", with the settings
 /// hand-over; "launch": a later launch on what an earlier run left, then the main view opened again behind the
-/// mascot's fly-in and fly-out) as a new process of the app against a fresh host model. Frames are 1/60 s, the
+/// mascot's fly-in and fly-out; "course": a later launch, then host signal 1001 opens the course platform, the
+/// channel list is answered, and host signal 1016 enters `RoadOptions::courseChannel` until its line is shown)
+/// as a new process of the app against a fresh host model. Frames are 1/60 s, the
 /// skeletal factory's workers finish what they hold before each frame, so every run draws the same pictures.
 /// `onFrame` runs after every frame. Engine thread.
 RoadResult runRoad(const std::string& name, const RoadOptions& options,
