@@ -271,6 +271,14 @@ void voraScene::gotoChannel(int32_t channelId) {
         gotoChannel(channel, false);
         return;
     }
+    // Without the channel list (its request failed) the session never learns the channel, but the one-channel
+    // answer the entry asked for is in the model: asking again would be dropped as a duplicate and the entry would
+    // hang under the host's loading animation.
+    const auto answered = LineData::getInstance()->channelInfos.find(std::to_string(channelId));
+    if (answered != LineData::getInstance()->channelInfos.end() && answered->second.channelId == channelId) {
+        gotoChannel(answered->second, false);
+        return;
+    }
     if (channelId <= 0) {
         engine::logInfo("[course] no channel %d to enter", channelId);
         return;

@@ -100,8 +100,7 @@ TEST_F(CourseRoadTest, SecondVisitFindsThePackageDownloaded) {
     EXPECT_EQ(courseCalls(result), expected);
 }
 
-// Without the channel list the scene asks for the one channel it is told to enter; whatever follows, the road
-// ends within its frames.
+// Without the channel list the scene asks for the one channel it is told to enter and enters it with that answer.
 TEST_F(CourseRoadTest, ChannelListErrorStillEndsTheRoad) {
     const sim::RoadResult result = sim::runRoad("course", options(), [](const sim::RoadFrame& frame) {
         frame.host.setRequestMode("channel/list", sim::RequestMode::Error);
@@ -121,6 +120,8 @@ TEST_F(CourseRoadTest, ChannelListErrorStillEndsTheRoad) {
     };
     ASSERT_GE(calls.size(), expected.size()) << testing::PrintToString(calls);
     EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 3), expected);
+    EXPECT_TRUE(result.lineShown) << "the entry does not hang under the loading animation";
+    EXPECT_EQ(result.lessons, 30);
 }
 
 } // namespace

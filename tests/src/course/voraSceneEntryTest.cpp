@@ -195,6 +195,20 @@ TEST_F(voraSceneEntryTest, NoClickAnswerForAnUnknownChannelAsksForItAgain) {
     EXPECT_EQ(data()->pendingChannelId, 9);
 }
 
+TEST_F(voraSceneEntryTest, WithoutTheChannelListTheOneChannelAnswerEntersTheChannel) {
+    voraScene* scene = open();
+    answer("channellist", "error");
+    answer("channellist", "error"); // the one resend
+    host_.clearCalls();
+    scene->gotoChannel(9);
+    answer("getonechannelinfo", R"({"result":{"channelId":9,"channel":"Autumn","tasktemplateid":90}})");
+    EXPECT_EQ(entryCalls(),
+              (std::vector<std::string>{R"(nativeReqCommand(channel/oneinfo,{"channelId":"9"},getonechannelinfo))",
+                                        "startChannel(9)"}))
+        << "entered with the model's record, not asked for again";
+    EXPECT_EQ(data()->pendingChannelId, 0);
+}
+
 TEST_F(voraSceneEntryTest, TheTrainingChannelMessageAllowsEntryAndEntersTheSignalsChannel) {
     voraScene* scene = openAnswered();
     data()->setChannelEntryEnabled(false);
