@@ -179,3 +179,23 @@ TEST(ScaleButtonTest, ReleaseAndCancelStopTheButtonsActions) {
         EXPECT_EQ(stage.clicks, cancel ? 0 : 1);
     }
 }
+
+// A refused press must not touch the scale, even when the resting scale differs from the one shown.
+TEST(ScaleButtonTest, RefusedPressLeavesAPulsingButtonAlone) {
+    for (bool hidden : {true, false}) {
+        SCOPED_TRACE(hidden ? "hidden" : "disabled");
+        Stage stage;
+        stage.button->setScale(0.5f);
+        stage.button->setScaleRat(0.85f, kShownScale);
+        if (hidden) {
+            stage.button->setVisible(false);
+        } else {
+            stage.button->setEnabled(false);
+        }
+        stage.input.touchBegin(kCentre);
+        EXPECT_FLOAT_EQ(stage.button->getScale(), 0.5f);
+        stage.input.touchEnd(kCentre);
+        EXPECT_FLOAT_EQ(stage.button->getScale(), 0.5f);
+        EXPECT_EQ(stage.clicks, 0);
+    }
+}
