@@ -339,12 +339,14 @@ void LineData::handleAnswer(const DataInfo& record, const std::string& text, boo
     const std::string& key = record.key;
 
     if (key == kKeyChannelList) {
-        ansyicChannelList(text);
-        saveDataInfo();
+        if (ansyicChannelList(text)) {
+            saveDataInfo();
+        }
         SceneHooks::sendCourseMsg("updateChannel");
     } else if (key == kKeyOneChannel) {
-        ansyicOneChannelInfo(record.channelId, text, true);
-        saveDataInfo();
+        if (ansyicOneChannelInfo(record.channelId, text, true)) {
+            saveDataInfo();
+        }
         if (pendingChannelId == 0) {
             SceneHooks::sendCourseMsg(kKeyOneChannel);
             return;
@@ -358,9 +360,12 @@ void LineData::handleAnswer(const DataInfo& record, const std::string& text, boo
             clickChannel = false;
         }
     } else if (key == kKeyTaskProgress) {
-        ansyicTaskProgress(record.channelId, text);
+        const bool taken = ansyicTaskProgress(record.channelId, text);
         refreshLineAfterProgress(record);
-        requestRunTimes[kKeyTaskProgress + __toString(record.channelId)] = serverNow();
+        // Only progress that arrived counts as fetched: a failed answer must not stop the next entry asking again.
+        if (taken) {
+            requestRunTimes[kKeyTaskProgress + __toString(record.channelId)] = serverNow();
+        }
         curCourse = LineCourseItem();
         if (waitGotoChannel) {
             waitGotoChannel = false;

@@ -29,15 +29,10 @@ CfgParseHelper::CfgParseHelper(const std::string& path) {
     if (!files->isFileExist(path)) {
         return;
     }
-    std::string text = files->getStringFromFile(path);
+    const std::string text = files->getStringFromFile(path);
     // An empty read is a failure unless the file really is empty.
     if (text.empty() && files->getFileSize(path) != 0) {
         return;
-    }
-    // Windows editors often save with a byte-order mark, which would otherwise stick to the first key.
-    static const std::string kByteOrderMark = "\xEF\xBB\xBF";
-    if (text.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0) {
-        text.erase(0, kByteOrderMark.size());
     }
     lines = splitLines(text);
     loaded = true;
@@ -45,6 +40,12 @@ CfgParseHelper::CfgParseHelper(const std::string& path) {
 
 std::vector<std::string> CfgParseHelper::splitLines(const std::string& text) {
     std::string withoutReturns = text;
+    // Windows editors often save with a byte-order mark, which would otherwise stick to the first key. Every reader
+    // of configuration text (layouts, sayings, collections) comes through here.
+    static const std::string kByteOrderMark = "\xEF\xBB\xBF";
+    if (withoutReturns.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0) {
+        withoutReturns.erase(0, kByteOrderMark.size());
+    }
     string_replace(withoutReturns, "\r", "");
     return splitComponents(withoutReturns, "\n", true);
 }

@@ -18,12 +18,12 @@ class RefArray;
 /// (autoreleased). Engine thread (the list getters create engine objects); the text getters work on any thread.
 class CfgParseHelper {
 public:
-    /// Looks the path up through the engine's search paths and reads it; a leading UTF-8 byte-order mark is not
-    /// part of the text. A missing or unreadable file leaves `loaded` false and no lines; nothing is reported
-    /// (many configuration files are optional).
+    /// Looks the path up through the engine's search paths and reads it. A missing or unreadable file leaves `loaded`
+    /// false and no lines; nothing is reported (many configuration files are optional).
     explicit CfgParseHelper(const std::string& path);
 
-    /// Steps 2-3 of the format: carriage returns removed, cut at line feeds, spaces removed, blank lines dropped.
+    /// Steps 2-3 of the format: a leading UTF-8 byte-order mark dropped, carriage returns removed, cut at line feeds,
+    /// spaces removed, blank lines dropped.
     static std::vector<std::string> splitLines(const std::string& text);
 
     int getLineCount() const;

@@ -323,6 +323,25 @@ TEST_F(LineDataRequestsTest, AOneChannelAnswerForAnotherChannelLeavesThePendingE
     EXPECT_EQ(data()->pendingChannelId, 0);
 }
 
+TEST_F(LineDataRequestsTest, AFailedTaskProgressEndsTheWaitButIsAskedForAgainNextTime) {
+    for (const char* broken : {"error", "[]", "garbage{"}) {
+        SCOPED_TRACE(broken);
+        data()->setWaitGotoChannel(true);
+        const int entries = gotoCurrentCalls_;
+        data()->requestTaskProgress(5, 31);
+        answer("taskprogress", broken);
+        if (std::string(broken) == "error") {
+            answer("taskprogress", broken); // the one resend
+        }
+        EXPECT_FALSE(data()->waitGotoChannel);
+        EXPECT_EQ(gotoCurrentCalls_, entries + 1) << "the entry goes on without it";
+        EXPECT_FALSE(data()->isRequestHadRun("taskprogress5")) << "not fetched, so the next entry asks again";
+    }
+    data()->requestTaskProgress(5, 31);
+    answer("taskprogress", readFile(fixturePath("progress_channel5.json")));
+    EXPECT_TRUE(data()->isRequestHadRun("taskprogress5"));
+}
+
 TEST_F(LineDataRequestsTest, TaskProgressReplacesAnotherChannelsAndFinishesTheWaitingEntry) {
     data()->requestTaskProgress(5, 31);
     answer("taskprogress", readFile(fixturePath("progress_channel5.json")));

@@ -174,6 +174,11 @@ TEST_F(CfgParseHelperTest, LeadingByteOrderMarkIsNotPartOfTheFirstLine) {
     CfgParseHelper onlyMark(writeTemp("mark.cfg", "\xEF\xBB\xBF"));
     EXPECT_TRUE(onlyMark.loaded);
     EXPECT_EQ(onlyMark.getLineCount(), 0);
+
+    // Texts read elsewhere (layouts, sayings, collections) are split here too.
+    EXPECT_EQ(CfgParseHelper::splitLines("\xEF\xBB\xBF"
+                                         "bg.png\nk"),
+              (Texts{"bg.png", "k"}));
 }
 
 TEST_F(CfgParseHelperTest, SplitLinesRemovesEveryCarriageReturn) {
