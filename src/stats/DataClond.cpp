@@ -544,21 +544,20 @@ void DataClond::sendRequest(const DataCloudNormalInfo& entry, bool keep) {
     request.setBody(requestBody(entry.info, entry.id));
     request.tag = writeRequestTag(entry, keep);
     std::weak_ptr<bool> living = alive;
-    const uint64_t number = ++lastRequestNumber;
-    request.callback = [this, living, number](const engine::HttpResponse& response) {
+    request.callback = [this, living](const engine::HttpResponse& response) {
         if (!living.expired()) {
-            onRequestDone(number, response);
+            onRequestDone(response);
         }
     };
-    requestsOnWire.insert(number);
+    ++requestsOnWire;
     engine::HttpClient::getInstance()->send(std::move(request));
 }
 
-void DataClond::onRequestDone(uint64_t number, const engine::HttpResponse& response) {
+void DataClond::onRequestDone(const engine::HttpResponse& response) {
     // A callback may destroy the collector; it lives until this completion returns.
     engine::RefPtr<DataClond> self(this);
-    // Only this request left the wire: the resend tick must not post one still waiting for its answer.
-    requestsOnWire.erase(number);
+    // Only this request left the wire (each completes once): the resend tick must not post one still waiting.
+    --requestsOnWire;
     DataCloudNormalInfo entry;
     bool kept = false;
     const bool tagRead = readRequestTag(response.tag, entry, kept);

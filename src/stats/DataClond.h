@@ -118,7 +118,7 @@ public:
     /// Posts [value, text] to the bubble endpoint (id 1, not kept).
     void startUploadPopPaoPao(int32_t value, const std::string& text);
     /// Whether any reliable request is waiting for its answer.
-    bool isRequestInFlight() const { return !requestsOnWire.empty(); }
+    bool isRequestInFlight() const { return requestsOnWire > 0; }
     /// Whether a kept request read back from the keep folder may go to `url`: its origin is the statistics
     /// server's, one of the settings' `resendOrigins`, or that of a request kept during this run. Kept entries
     /// naming any other origin are dropped unsent, with a log line, when their file is read.
@@ -168,7 +168,7 @@ private:
 
     std::string requestBody(const std::string& data, int32_t id) const;
     void sendRequest(const DataCloudNormalInfo& entry, bool keep);
-    void onRequestDone(uint64_t number, const engine::HttpResponse& response);
+    void onRequestDone(const engine::HttpResponse& response);
     void addKeepInfo(const DataCloudNormalInfo& entry);
     void removeKeepInfo(const DataCloudNormalInfo& entry);
     /// The key's list from memory, else from its file (an unreadable file is deleted).
@@ -215,9 +215,8 @@ private:
     /// Origins of the requests callers asked to keep during this run.
     std::set<std::string> keptOrigins;
     std::map<const void*, ReceiveDataCallBack> receiveCallbacks;
-    /// Numbers of the reliable requests waiting for their answers.
-    std::set<uint64_t> requestsOnWire;
-    uint64_t lastRequestNumber = 0;
+    /// Reliable requests waiting for their answers.
+    size_t requestsOnWire = 0;
     /// Completions that arrive after destroyDataClond are dropped.
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 
 namespace {
 
@@ -16,23 +15,16 @@ Width widthOf(unsigned char leadByte) {
     return leadByte >= 0xFE ? Width::None : Width::Wide;
 }
 
-// Widths come from callers' arithmetic and may be anywhere in the int range; the sum saturates instead of wrapping.
-int64_t saturatedAdd(int64_t sum, int width) {
-    int64_t result = 0;
-    if (__builtin_add_overflow(sum, static_cast<int64_t>(width), &result)) {
-        return width < 0 ? std::numeric_limits<int64_t>::min() : std::numeric_limits<int64_t>::max();
-    }
-    return result;
-}
-
 std::string cut(const std::string& text, int narrowWidth, int wideWidth, int maxWidth, bool ellipsis) {
     std::string out;
+    // Widths come from callers' arithmetic and may be anywhere in the int range: summed in 64 bits, they cannot
+    // overflow for any text that fits in memory.
     int64_t sum = 0;
     for (size_t i = 0; i < text.size();) {
         auto lead = static_cast<unsigned char>(text[i]);
         size_t length = std::min(utf8CharLength(lead), text.size() - i);
         Width width = widthOf(lead);
-        sum = saturatedAdd(sum, width == Width::Narrow ? narrowWidth : width == Width::Wide ? wideWidth : 0);
+        sum += width == Width::Narrow ? narrowWidth : width == Width::Wide ? wideWidth : 0;
         if (sum > maxWidth) {
             if (ellipsis) {
                 out += "\xE2\x80\xA6";
