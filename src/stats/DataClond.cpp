@@ -8,8 +8,8 @@
 #include "engine/network/HttpClient.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scheduler.h"
-#include "resources/ArmatureDataDeal.h"
 #include "session/Utils.h"
+#include "util/FileHelpers.h"
 #include "util/JsonRead.h"
 
 #include <rapidjson/stringbuffer.h>
@@ -45,17 +45,8 @@ bool isUploadFileName(const std::string& name) {
     return name.find(".lt") != std::string::npos && !engine::FileUtils::isWriteTemporary(name);
 }
 
-/// The sandbox root the host gives; the writable folder when the host has none.
 std::string clondRoot() {
-    std::string root = ArmatureDataDeal::sharedDataDeal()->getRealOnlyPathByRelPath("", PATH_SANDBOX_ONLY);
-    if (root.empty() || !files()->isAbsolutePath(root)) {
-        engine::logInfo("[stats] the host gives no sandbox folder; keeping statistics in the writable folder");
-        root = files()->getWritablePath();
-    }
-    if (root.back() != '/') {
-        root.push_back('/');
-    }
-    return root + "clond/";
+    return getSandboxRoot() + "clond/";
 }
 
 } // namespace

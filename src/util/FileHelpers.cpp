@@ -37,17 +37,22 @@ bool isImgLicit(const std::string& path, engine::TextureCache* cache) {
     return cache->addImage(path) != nullptr;
 }
 
-std::string getDebugLogPath() {
+std::string getSandboxRoot() {
     engine::FileUtils* files = engine::FileUtils::getInstance();
     std::string root = ArmatureDataDeal::sharedDataDeal()->getRealOnlyPathByRelPath("", PATH_SANDBOX_ONLY);
-    // As with the statistics: a relative root would land wherever the process happens to run.
+    // A relative root would land wherever the process happens to run.
     if (root.empty() || !files->isAbsolutePath(root)) {
+        engine::logInfo("[app] the host gives no sandbox folder; the writable folder stands in for it");
         root = files->getWritablePath();
     }
     if (root.back() != '/') {
         root.push_back('/');
     }
-    return root + "kwLog.txt";
+    return root;
+}
+
+std::string getDebugLogPath() {
+    return getSandboxRoot() + "kwLog.txt";
 }
 
 void writeToFile(const std::string& text) {

@@ -20,6 +20,10 @@ bool isImgLicit(const std::string& path, engine::TextureCache* cache);
 /// The same with the director's texture cache.
 bool isImgLicit(const std::string& path);
 
+/// The host's sandbox root, ending in "/"; the writable folder when the host names none (or a relative one), with
+/// one log line. The statistics and the debug log live there. Engine thread.
+std::string getSandboxRoot();
+
 /// Where writeToFile appends: "kwLog.txt" directly in the host's sandbox folder (the writable folder when the host
 /// names none). Engine thread.
 std::string getDebugLogPath();
