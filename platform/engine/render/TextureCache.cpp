@@ -82,6 +82,7 @@ Texture2D* TextureCache::addImage(const Image& image, const std::string& key, Pi
         return nullptr;
     }
     textures_.emplace(key, texture);
+    failed_.erase(key); // a picture made elsewhere now stands under that key
     return texture;
 }
 
@@ -170,13 +171,13 @@ void TextureCache::addImageAsync(const std::string& path, AsyncCallback callback
         }
         return;
     }
-    if (knownToFail(key)) {
+    auto found = textures_.find(key);
+    if (found == textures_.end() && knownToFail(key)) {
         if (callback) {
             callback(nullptr);
         }
         return;
     }
-    auto found = textures_.find(key);
     if (found != textures_.end() || !scheduler_) {
         Texture2D* texture = found != textures_.end() ? found->second.get() : addImage(key, format);
         if (callback) {

@@ -134,6 +134,27 @@ TEST_F(TextureCacheTest, AFailedFileIsReadOnceUntilTheCacheIsCleared) {
     cache_->removeAllTextures();
     EXPECT_NE(cache_->addImage(file("truncated.png")), nullptr);
     EXPECT_EQ(warnings(), 2u);
+
+    // Each of the other ways of clearing forgets the failure too.
+    writeFile(dir_.path() / "truncated.png", truncated);
+    cache_->removeAllTextures();
+    EXPECT_EQ(cache_->addImage(file("truncated.png")), nullptr);
+    writeFile(dir_.path() / "truncated.png", solidPng(8, 8, 1, 2, 3));
+    EXPECT_TRUE(cache_->reloadTexture(file("truncated.png"))) << "a reload reads the mended file";
+    writeFile(dir_.path() / "truncated.png", truncated);
+    cache_->removeTextureForKey(file("truncated.png"));
+    EXPECT_EQ(cache_->addImage(file("truncated.png")), nullptr);
+    EXPECT_EQ(warnings(), 4u) << "read again once its texture was removed";
+
+    // A picture made elsewhere under a remembered key is what the key gives from then on.
+    Image image;
+    const std::vector<uint8_t> good = solidPng(8, 8, 1, 2, 3);
+    ASSERT_TRUE(image.initWithImageData(good.data(), good.size(), "good"));
+    Texture2D* made = cache_->addImage(image, file("truncated.png"));
+    ASSERT_NE(made, nullptr);
+    Texture2D* delivered = nullptr;
+    cache_->addImageAsync(file("truncated.png"), [&](Texture2D* texture) { delivered = texture; });
+    EXPECT_EQ(delivered, made);
 }
 
 // The worker decodes on its own thread; the test waits for its result to be queued, then runs the queue as the
