@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <filesystem>
 #include <thread>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -192,6 +195,21 @@ TEST_F(FileUtilsTest, WholeFileReads) {
     ASSERT_EQ(logs.size(), 1u);
     EXPECT_NE(logs[0].find("[files]"), std::string::npos);
     EXPECT_NE(logs[0].find("missing.bin"), std::string::npos);
+
+    // Whole reads tell an empty file from a failure; a folder or a pipe fails at once with one line naming it.
+    std::vector<uint8_t> out{9};
+    EXPECT_TRUE(files()->readWholeFile(package() + "empty.txt", out));
+    EXPECT_TRUE(out.empty());
+    std::filesystem::create_directories(package() + "folder.png");
+    ASSERT_EQ(mkfifo((package() + "pipe.dat").c_str(), 0600), 0);
+    for (const char* name : {"folder.png", "pipe.dat"}) {
+        out = {9};
+        EXPECT_FALSE(files()->readWholeFile(package() + name, out)) << name;
+        EXPECT_TRUE(out.empty()) << name;
+        logs = takeLogs();
+        ASSERT_EQ(logs.size(), 1u) << name;
+        EXPECT_NE(logs[0].find(name), std::string::npos) << logs[0];
+    }
 }
 
 TEST_F(FileUtilsTest, WritesReplaceWholeFilesAndLeaveNoTemporaries) {
