@@ -40,6 +40,17 @@ void rebuildDirectoryCache() {
     }
 }
 
+// A write killed before its rename leaves a hidden temporary beside its target; the writable folder (settings,
+// course stores) would collect one per kill. Nothing of this process writes there yet.
+void removeLeftoverWrites() {
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    const size_t removed = files->removeWriteTemporaries(files->getWritablePath()).size();
+    if (removed > 0) {
+        engine::logInfo("[app] removed %zu temporary files left by a killed run in %s", removed,
+                        files->getWritablePath().c_str());
+    }
+}
+
 // A settings file that is empty, does not parse or has no root element would keep every preference at its
 // default anyway and be overwritten on the next write; deleting it now lets the store start clean.
 void validateSettingsStore() {
@@ -106,6 +117,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     ArmatureDataDeal::setInterfaceType(INTERFACE_TYPE_1280);
     // The engine shows no frame statistics, so there is none to turn off.
     director->setAnimationInterval(1.0f / 60.0f);
+    removeLeftoverWrites();
     validateSettingsStore();
 
     ArmatureDataDeal* dataDeal = ArmatureDataDeal::sharedDataDeal();

@@ -115,11 +115,9 @@ DataClond::~DataClond() {
 void DataClond::removeLeftoverTemporaries() const {
     size_t removed = 0;
     for (const std::string& folder : {clondPath, clondPath + "temp/", clondPath + "keep/"}) {
-        for (const std::string& name : files()->listFilesInPackage(folder)) {
-            if (engine::FileUtils::isWriteTemporary(name) && files()->removeFile(folder + name)) {
-                notifyChange(folder + name);
-                ++removed;
-            }
+        for (const std::string& path : files()->removeWriteTemporaries(folder)) {
+            notifyChange(path);
+            ++removed;
         }
     }
     if (removed > 0) {

@@ -412,6 +412,16 @@ std::string FileUtils::getStringFromFile(const std::string& filename) const {
 
 // --- writing ----------------------------------------------------------------------------------------------------
 
+std::vector<std::string> FileUtils::removeWriteTemporaries(const std::string& folder) const {
+    std::vector<std::string> removed;
+    for (const std::string& name : listFilesInPackage(folder)) {
+        if (isWriteTemporary(name) && removeFile(folder + name)) {
+            removed.push_back(folder + name);
+        }
+    }
+    return removed;
+}
+
 bool FileUtils::isWriteTemporary(const std::string& name) {
     const size_t prefix = std::strlen(kTemporaryPrefix);
     if (name.compare(0, prefix, kTemporaryPrefix) == 0) {

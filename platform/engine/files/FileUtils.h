@@ -79,6 +79,9 @@ public:
     /// leaves behind. Such names are hidden and hold nothing of the target's name, so scans by name or suffix pass
     /// them by; a folder's owner may remove them when no write of its own runs. Any thread.
     static bool isWriteTemporary(const std::string& name);
+    /// Removes the write temporaries directly inside `folder` (a full path ending in "/"); answers the paths removed.
+    /// Only for a folder's owner at a moment when none of its writes runs. Engine thread.
+    std::vector<std::string> removeWriteTemporaries(const std::string& folder) const;
     /// Answers 0 to let a write go on, or an errno value to fail it as the system would (ENOSPC for a full disk).
     using WriteHook = std::function<int(const std::string& target)>;
     /// Test seam: every write calls `hook` once its temporary holds the data, just before the rename over

@@ -139,6 +139,18 @@ TEST_F(AppDelegateTest, DeletedSettingsFileLeavesAnEmptyStoreThatWritesAFreshFil
     EXPECT_EQ(store()->getStringForKey("k", "default"), "fresh");
 }
 
+TEST_F(AppDelegateTest, LaunchRemovesWritesKilledBeforeTheirRename) {
+    // What a settings write and a course store write killed before their renames leave beside their targets.
+    const std::string folder = engine::FileUtils::getInstance()->getWritablePath();
+    writeFile(folder + ".tmp.4242.0", "<userDefaultRoot><entry key=\"k\" value=\"half");
+    writeFile(folder + ".tmp.4242.1", "store");
+    writeFile(folder + "keep.data", "kept");
+    relaunch();
+    EXPECT_FALSE(std::filesystem::exists(folder + ".tmp.4242.0"));
+    EXPECT_FALSE(std::filesystem::exists(folder + ".tmp.4242.1"));
+    EXPECT_TRUE(std::filesystem::exists(folder + "keep.data")) << "only temporaries go";
+}
+
 TEST_F(AppDelegateTest, LaunchKeepsAViewTheHostAlreadyMade) {
     engine::Director* director = engine::Director::getInstance();
     engine::RefPtr<engine::GLView> hostView(engine::GLView::create(engine::Size(800, 600)));
