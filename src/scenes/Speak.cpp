@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -162,13 +163,14 @@ bool Speak::sayWithPaoPao(TouchArmature* character, engine::Node* parent, const 
     if ((!canInterrupt && isSpeaking) || !prepare(cfgPath, prepared)) {
         return false;
     }
-    // The saying in progress ends here without its callback, as every accepted saying does.
+    // The saying in progress ends here without its callback, as every accepted saying does, and takes its
+    // completion (script handler, end animation) with it; its priority and wait rule stay.
     if (isSpeaking) {
-        npcSay->doStopNpcSay();
-        removeBubble();
-        stopStepTimer();
-        scheduler()->unschedule(kNameCheckKey, this);
-        scheduler()->unschedule(kEndDelayKey, this);
+        const int keptPriority = priority;
+        const bool keptWait = waitAudioEnd;
+        cancelMyAction();
+        priority = keptPriority;
+        waitAudioEnd = keptWait;
     }
     start(prepared, character, parent, cfgPath, sound, newTarget, callback, nameIndex, nameName, interruptible);
     return true;
@@ -500,6 +502,8 @@ void Speak::exeSayEndCallBack() {
         endCallbackWithArmature = nullptr;
         (receiver.get()->*callback)(character.get());
     } else if (scriptHandler != 0) {
+        // A saying's handler runs once; taken first, since the script may start the next saying with its own.
+        const int handler = std::exchange(scriptHandler, 0);
         if (engine::ScriptEngine* scripts = engine::ScriptEngine::getExistingInstance()) {
             scripts->clean();
             if (character) {
@@ -507,10 +511,11 @@ void Speak::exeSayEndCallBack() {
             } else {
                 scripts->pushInt(0);
             }
-            scripts->executeFunctionByHandler(scriptHandler, 1);
+            scripts->executeFunctionByHandler(handler, 1);
             scripts->clean();
+            scripts->removeScriptHandler(handler);
         } else {
-            engine::logWarning("[speech] script handler %d without a script engine", scriptHandler);
+            engine::logWarning("[speech] script handler %d without a script engine", handler);
         }
     }
     // A callback that started the next saying owns the character now.

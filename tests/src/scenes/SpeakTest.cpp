@@ -1,5 +1,6 @@
 #include "scenes/Speak.h"
 
+#include "engine/script/ScriptEngine.h"
 #include "engine/ui/Button.h"
 #include "scenes/NpcSay.h"
 #include "sim/host/SoundHostModel.h"
@@ -70,6 +71,42 @@ TEST_F(SpeakTest, ASingleSayingLoopsItsCatalogueMovementUntilTheSoundEnds) {
     EXPECT_FALSE(speak_->getIsSpeaking());
     frames(10);
     EXPECT_EQ(receiver->ends, 1);
+}
+
+TEST_F(SpeakTest, AScriptHandlerHearsTheEndOfItsOwnSayingOnce) {
+    engine::ScriptEngine* scripts = engine::ScriptEngine::getInstance();
+    ASSERT_TRUE(scripts->executeString("ends = 0; onEnd = cc.registerHandler(function() ends = ends + 1 end)"));
+    auto handler = [&](const char* global) {
+        lua_getglobal(scripts->getLuaState(), global);
+        const int id = static_cast<int>(lua_tointeger(scripts->getLuaState(), -1));
+        lua_pop(scripts->getLuaState(), 1);
+        return id;
+    };
+    auto ends = [&] {
+        lua_getglobal(scripts->getLuaState(), "ends");
+        const int count = static_cast<int>(lua_tointeger(scripts->getLuaState(), -1));
+        lua_pop(scripts->getLuaState(), 1);
+        return count;
+    };
+    ASSERT_TRUE(speak_->sayCfgLua(mascot_.get(), "say/hello/", "", handler("onEnd"), -1, "", true, false, 0));
+    playSoundFinish("say/hello/hello.mp3");
+    frames(5);
+    EXPECT_EQ(ends(), 1);
+    // A saying started directly afterwards, with no callback of its own, calls nobody.
+    ASSERT_TRUE(speak_->sayWithPaoPao(mascot_.get(), nullptr, "say/other/", "", nullptr, nullptr, -1, "", true));
+    playSoundFinish("say/other/other.mp3");
+    frames(5);
+    EXPECT_EQ(ends(), 1);
+
+    // Nor does one that interrupts a script's saying: that saying's handler goes with it.
+    ASSERT_TRUE(scripts->executeString("again = cc.registerHandler(function() ends = ends + 1 end)"));
+    ASSERT_TRUE(speak_->sayCfgLua(mascot_.get(), "say/hello/", "", handler("again"), -1, "", true, false, 0));
+    ASSERT_TRUE(speak_->sayWithPaoPao(mascot_.get(), nullptr, "say/other/", "", nullptr, nullptr, -1, "", true));
+    playSoundFinish("say/other/other.mp3");
+    frames(5);
+    EXPECT_EQ(ends(), 1);
+    EXPECT_FALSE(scripts->hasHandler(handler("again")));
+    engine::ScriptEngine::destroyInstance();
 }
 
 TEST_F(SpeakTest, OldAnimationIdsAndUnknownNamesPickTheirCatalogueMovement) {
