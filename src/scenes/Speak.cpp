@@ -380,8 +380,13 @@ void Speak::nextAction() {
 }
 
 void Speak::startStepTimer(float interval) {
-    scheduler()->schedule([this](float) { stepTimeReached = true; }, this, std::max(interval, 0.0f),
-                          engine::Scheduler::RepeatForever, 0.0f, false, kStepTimerKey);
+    // One run from now: a timer still pending would keep its progress and fire early.
+    stopStepTimer();
+    if (interval <= 0.0f) {
+        stepTimeReached = true; // steps at one time (or unreadable times) are due at once
+        return;
+    }
+    scheduler()->schedule([this](float) { stepTimeReached = true; }, this, interval, 0, 0.0f, false, kStepTimerKey);
 }
 
 void Speak::stopStepTimer() {
