@@ -5,6 +5,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scheduler.h"
 #include "sim/host/AppEntry.h"
+#include "util/TextHelpers.h"
 
 #include <rapidjson/document.h>
 
@@ -103,21 +104,6 @@ std::string parameter(const std::string& params, const char* name) {
         value = std::to_string(member->value.GetInt64());
     }
     return isPlainPiece(value) ? value : std::string();
-}
-
-/// %XX sequences decoded, so that an encoded "../" is seen for what it is.
-std::string percentDecoded(const std::string& text) {
-    std::string decoded;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
-            std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
-            decoded += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        } else {
-            decoded += text[i];
-        }
-    }
-    return decoded;
 }
 
 /// Whether `path` names something strictly inside `folder`, by their names alone (nothing need exist).

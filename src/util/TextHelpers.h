@@ -37,5 +37,9 @@ int32_t __toInt(const std::string& text);
 /// The part after the last "/"; the whole text when it has no "/"; empty for empty input.
 std::string getUrlLastAddress(const std::string& url);
 
+/// Every "%XX" (two hexadecimal digits) decoded to its byte; anything else kept. Lets a check see an encoded "../"
+/// for what it is.
+std::string percentDecoded(const std::string& text);
+
 /// True when the text is non-empty and contains ".png", ".jpg" or ".JPG" anywhere (case-sensitive).
 bool isPngImgUrl(const std::string& text);
