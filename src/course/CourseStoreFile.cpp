@@ -39,5 +39,5 @@ StoreRead readCourseStoreFile(const std::string& path, rapidjson::Document& doc)
 bool writeCourseStoreFile(const std::string& path, const std::string& json) {
     std::string bytes = json;
     EncodeString(bytes);
-    return engine::FileUtils::getInstance()->writeDataToFile(std::vector<uint8_t>(bytes.begin(), bytes.end()), path);
+    return engine::FileUtils::getInstance()->writeStringToFile(bytes, path);
 }
