@@ -28,6 +28,8 @@ constexpr const char* kText = "()Ljava/lang/String;";
 
 constexpr const char* kDefaultUser =
     R"({"uid":10001,"name":"Pelo","level":1,"wiseCoin":0,"expPoint":0,"isFirst":0,"preMinute":20})";
+// The request whose answers carry the tasks done in lessons the host played.
+constexpr const char* kTaskProgressPath = "task/getusertaskinfo";
 constexpr const char* kEmptyResult = R"({"result":{}})";
 constexpr const char* kGarbage = "<html>502 Bad Gateway";
 
@@ -156,7 +158,8 @@ const char* requestModeName(RequestMode mode) {
     return "?";
 }
 
-HostModel::HostModel(HostModelOptions options) : options_(std::move(options)) {
+HostModel::HostModel(HostModelOptions options)
+    : options_(std::move(options)), lessons_(LessonPlayer::Options{options_.content}) {
     registerHandlers();
 }
 
@@ -269,7 +272,10 @@ void HostModel::registerHandlers() {
     for (const char* method : {"startChannel", "showLoadingAnimation", "setRankState"}) {
         answer(kPelorin, method, "(I)V", done());
     }
-    answer(kPelorin, "startBunchPlanting", "(IIIIIILjava/lang/String;)V", done());
+    on(kPelorin, "startBunchPlanting", "(IIIIIILjava/lang/String;)V", [this](const Args& args) {
+        lessons_.start(args[0].asInt(), args[2].asInt(), args[6].asString(), clock_);
+        return done();
+    });
     answer(kPelorin, "startIntoStudy", "(IIIIIILjava/lang/String;)V", done());
     answer(kPelorin, "startToWeb", "(ILjava/lang/String;)V", done());
     answer(kPelorin, "startCheckVoice", "(ILjava/lang/String;Ljava/lang/String;)V", done());
@@ -288,7 +294,7 @@ void HostModel::registerHandlers() {
     answer(kJavaUtil, "getDeviceId", kText, host::Value("sim-device-0001"));
     on(kJavaUtil, "getAnalysisBaseData", kText, [this](const Args&) {
         std::string user = readFile(options_.content + "host/user.json");
-        return host::Value(user.empty() ? std::string(kDefaultUser) : user);
+        return host::Value(lessons_.profile(user.empty() ? std::string(kDefaultUser) : user));
     });
     answer(kJavaUtil, "getZtoper", kText, host::Value("0"));
     answer(kJavaUtil, "getDownloadDirectory", kText, host::Value(downloads));
@@ -365,7 +371,8 @@ std::string HostModel::serverDocument(const std::string& name, const std::string
     for (const std::string& candidate : candidates) {
         std::string document = readFile(server + candidate + ".json");
         if (!document.empty()) {
-            return document;
+            return name == kTaskProgressPath ? lessons_.withProgress(parameter(params, "channelId"), document)
+                                             : document;
         }
     }
     return kEmptyResult;
@@ -501,6 +508,9 @@ void HostModel::update(float dt) {
             answerListener_(pending.key, pending.answer);
         }
         AppEntry::setUrlCallBack(pending.key, pending.answer);
+    }
+    for (int32_t signal : lessons_.takeDueSignals(clock_)) {
+        AppEntry::transSignalToNative(signal, std::string());
     }
 }
 

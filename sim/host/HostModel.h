@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/RecordingHost.h"
+#include "sim/host/LessonPlayer.h"
 #include "sim/host/SoundHostModel.h"
 
 #include <cstdint>
@@ -53,7 +54,8 @@ struct HostModelOptions {
 /// pack (sound ends are reported after each sound's real duration, see SoundHostModel), plays the host's settings
 /// view on a first install (the first "setAllReady" shows it; closing it calls the `resetPeltoMainView` entry
 /// point) and answers requests like a server, late, with "error", garbage or never (`RequestMode`), through the
-/// `setUrlCallBack` entry point.
+/// `setUrlCallBack` entry point. It plays the lessons the system starts ("startBunchPlanting", see LessonPlayer):
+/// the profile it reports and the task progress it serves then carry the lesson's rewards and done tasks.
 ///
 /// The server: `host/user.json` is the user profile ("getAnalysisBaseData"). A path request ("channel/list") or a
 /// numbered command (2001) is answered by the first of these documents of the pack that exists, where the name is
@@ -128,6 +130,8 @@ public:
     RequestMode requestMode(const std::string& key, const std::string& name = std::string()) const;
     /// The host's download folder (slashed).
     std::string downloadFolder() const { return options_.sandbox + "download/"; }
+    /// The host's side of the lessons it is asked to play.
+    const LessonPlayer& lessons() const { return lessons_; }
     /// The sound player (null until `attach`).
     SoundHostModel* sounds() const { return sounds_.get(); }
 
@@ -157,6 +161,7 @@ private:
     HostModelOptions options_;
     engine::RefPtr<engine::Scheduler> scheduler_;
     std::unique_ptr<SoundHostModel> sounds_;
+    LessonPlayer lessons_;
     std::vector<Pending> pending_;
     std::map<std::string, RequestMode> modes_;
     double clock_ = 0.0; ///< seconds of frame time since the first attach
