@@ -1,5 +1,6 @@
 package com.pelorin.main.util;
 
+import com.pelorin.jvmtest.CourseServer;
 import com.pelorin.jvmtest.HostBridgeDriver;
 import com.pelorin.jvmtest.HostRecorder;
 import java.util.ArrayList;
@@ -8,6 +9,12 @@ import java.util.List;
 
 public final class JavaUtil {
     private static final JavaUtil INSTANCE = new JavaUtil();
+    private static volatile CourseServer server;
+
+    /** From now on the course documents, requests and downloads go to this server (null: recorded only). */
+    public static void useServer(CourseServer courseServer) {
+        server = courseServer;
+    }
 
     public static Object getInstance() {
         return INSTANCE;
@@ -70,31 +77,47 @@ public final class JavaUtil {
     }
 
     public String getDownloadDirectory() {
-        return "/sdcard/pelorin/download/";
+        CourseServer s = server;
+        return s == null ? "/sdcard/pelorin/download/" : s.downloadFolder() + "/";
     }
 
     public String getTaskuniturlPath() {
-        return "/sdcard/pelorin/taskunit.json";
+        CourseServer s = server;
+        return s == null ? "/sdcard/pelorin/taskunit.json" : s.courseDocument("taskunit.json", "taskunit/taskunit.data");
     }
 
     public String getChannelLineFilePath(int channel) {
-        return "/line/" + channel;
+        CourseServer s = server;
+        return s == null ? "/line/" + channel : s.courseDocument("line/" + channel + ".json", "line/" + channel + ".data");
     }
 
     public String getChannelTaskFilePath(int channel) {
-        return "/task/" + channel;
+        CourseServer s = server;
+        return s == null ? "/task/" + channel : s.courseDocument("task/" + channel + ".json", "task/" + channel + ".data");
     }
 
     public void sendRequestCommand(int code, String params, String key) {
         HostRecorder.record("sendRequestCommand", code, params, key);
+        CourseServer s = server;
+        if (s != null) {
+            s.request(Integer.toString(code), params, key);
+        }
     }
 
     public void nativeReqCommand(String path, String params, String key) {
         HostRecorder.record("nativeReqCommand", path, params, key);
+        CourseServer s = server;
+        if (s != null) {
+            s.request(path, params, key);
+        }
     }
 
     public void startDownloadFile(String url, String name, String folder, String path) {
         HostRecorder.record("startDownloadFile", url, name, folder, path);
+        CourseServer s = server;
+        if (s != null) {
+            s.download(url, folder, path); // the folder argument carries the local path, the last one the key
+        }
     }
 
     public void refreshUserCoinExp() {
