@@ -58,6 +58,7 @@ public:
 
     /// The text shown (empty before the first), and its box (null only when it could not be built).
     std::string getText() const;
+    bool isWidePanel() const { return widePanel; }
     ScrollViewText* getTextBox() const { return textBox; }
 
     void cleanup() override;
@@ -70,4 +71,5 @@ private:
     static ZovNormalDialog* build(engine::Node* parent);
 
     ScrollViewText* textBox = nullptr; ///< child
+    bool widePanel = false;            ///< which panel picture shows
 };
