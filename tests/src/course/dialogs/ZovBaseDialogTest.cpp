@@ -6,10 +6,18 @@
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListenerTouchOneByOne.h"
 #include "engine/label/Label.h"
+#include "engine/render/Image.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
 #include "support/InputInjector.h"
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace dialogtest {
@@ -75,6 +83,32 @@ TEST_F(ZovBaseDialogTest, MissingPicturesLayOutWithSizeZeroAndAreNamedOnce) {
                                 "vora/img/dialog/close.png"}) {
         EXPECT_EQ(log_.count(engine::LogLevel::Warning, picture), 1u) << picture << "\n" << log_.text();
     }
+}
+
+TEST_F(ZovBaseDialogTest, PanelPicturesThatCannotBeDecodedLayOutWithSizeZero) {
+    const std::string panel = package_.slashed() + "vora/img/dialog/normal/pop_bg_02.png";
+    ship("whole.png", 40, 30);
+    std::ifstream in(package_.slashed() + "whole.png", std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::pair<const char*, std::string> cases[] = {
+        {"cut short", whole.substr(0, 60)},
+        {"not a picture", "not a picture"},
+        {"empty", ""},
+    };
+    for (const auto& [what, bytes] : cases) {
+        SCOPED_TRACE(what);
+        std::ofstream(panel, std::ios::binary | std::ios::trunc) << bytes;
+        engine::Director::getInstance()->getTextureCache()->removeAllTextures();
+        ZovBaseDialog* dialog = ZovBaseDialog::create("vora/img/dialog/normal/pop_bg_02.png", "确 定");
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->getContentSize(), engine::Size(0, 0));
+        EXPECT_EQ(dialog->getActionButton()->getPosition(), Vec2(0, 20 - 290));
+    }
+    // Wider than any texture the phones take: refused from its header.
+    ship("vora/img/dialog/normal/pop_bg_02.png", engine::Image::getPixelLimit() + 1, 1);
+    engine::Director::getInstance()->getTextureCache()->removeAllTextures();
+    EXPECT_EQ(ZovBaseDialog::create("vora/img/dialog/normal/pop_bg_02.png", "确 定")->getContentSize(),
+              engine::Size(0, 0));
 }
 
 TEST_F(ZovBaseDialogTest, TheButtonClosesWithOneAfterThreeTenthsOfASecond) {
