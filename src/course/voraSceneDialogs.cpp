@@ -3,24 +3,9 @@
 #include "engine/base/EngineThread.h"
 #include "engine/base/Log.h"
 #include "engine/files/UserDefault.h"
-#include "engine/label/Label.h"
-#include "engine/scene/Director.h"
-#include "engine/scene/LayerColor.h"
 #include "engine/scene/Node.h"
-#include "scenes/ScrollViewText.h"
-
-#include <algorithm>
 
 namespace {
-
-constexpr const char* kTextName = "text";
-constexpr float kFontSize = 42.0f;
-constexpr uint8_t kDimmerOpacity = 204;
-/// The text box of the plain dialog, in points: wide enough for the failure text on two lines, narrower on a
-/// small window.
-constexpr float kTextWidth = 900.0f;
-constexpr float kTextHeight = 260.0f;
-constexpr float kTextSideRoom = 80.0f;
 
 struct ErrorPrefix {
     int32_t code;
@@ -33,32 +18,10 @@ constexpr ErrorPrefix kErrorPrefixes[] = {
     {4, "ERROR20："}, {5, "ERROR21："}, {6, "ERROR22："}, {9, "ERROR24："},
 };
 
-engine::Node* plainDialog(const engine::Node* owner) {
-    return owner ? owner->getChildByName(voraSceneDialogs::kPlainDialogName) : nullptr;
-}
-
-ScrollViewText* plainDialogTextBox(const engine::Node* owner) {
-    engine::Node* dialog = plainDialog(owner);
-    return dialog ? static_cast<ScrollViewText*>(dialog->getChildByName(kTextName)) : nullptr;
-}
-
-engine::Node* buildPlainDialog(engine::Node* owner) {
-    const engine::Size win = engine::Director::getInstance()->getWinSize();
-    engine::Node* dialog = engine::Node::create();
-    dialog->setContentSize(win);
-    // Far larger than any screen, so the dimmer covers whatever the scale.
-    engine::LayerColor* dimmer = engine::LayerColor::create(engine::Color4B(0, 0, 0, kDimmerOpacity), 3200, 1600);
-    dimmer->setPosition(engine::Vec2(win.width * 0.5f - 1600, win.height * 0.5f - 800));
-    dialog->addChild(dimmer, 1);
-    const engine::Size box(std::min(kTextWidth, win.width - kTextSideRoom), kTextHeight);
-    if (ScrollViewText* text = ScrollViewText::create("", box, "", kFontSize)) {
-        text->setName(kTextName);
-        text->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-        text->setPosition(engine::Vec2(win.width * 0.5f, win.height * 0.5f));
-        dialog->addChild(text, 2);
-    }
-    owner->addChild(dialog, voraSceneDialogs::kPlainDialogZOrder, voraSceneDialogs::kPlainDialogName);
-    return dialog;
+/// The plain dialog when it is a child of `owner`.
+ZovNormalDialog* plainDialog(const engine::Node* owner) {
+    ZovNormalDialog* dialog = ZovNormalDialog::current();
+    return owner && dialog && dialog->getParent() == owner ? dialog : nullptr;
 }
 
 } // namespace
@@ -94,49 +57,39 @@ void voraSceneDialogs::showPlainDialog(engine::Node* owner, const std::string& t
         engine::logWarning("[course] no course scene for the dialog \"%s\"; not shown", text.c_str());
         return;
     }
-    engine::Node* dialog = plainDialog(owner);
-    if (!dialog) {
-        dialog = buildPlainDialog(owner);
-    }
-    if (ScrollViewText* box = plainDialogTextBox(owner)) {
-        box->setString(text);
-    }
-    dialog->setVisible(true);
+    ZovNormalDialog::getIntance(owner)->showDialog(text, nullptr, false);
     engine::logInfo("[course] dialog: %s", text.c_str());
 }
 
 void voraSceneDialogs::hidePlainDialog(engine::Node* owner) {
-    if (engine::Node* dialog = plainDialog(owner)) {
-        dialog->setVisible(false);
+    if (ZovNormalDialog* dialog = plainDialog(owner)) {
+        dialog->hide();
     }
 }
 
 void voraSceneDialogs::destroyPlainDialog(engine::Node* owner) {
-    if (engine::Node* dialog = plainDialog(owner)) {
-        owner->removeChild(dialog);
+    if (plainDialog(owner)) {
+        ZovNormalDialog::detroyIntance();
     }
 }
 
 std::string voraSceneDialogs::plainDialogText(const engine::Node* owner) {
-    engine::Node* dialog = plainDialog(owner);
-    ScrollViewText* box = plainDialogTextBox(owner);
-    if (!dialog || !dialog->isVisible() || !box || !box->getLabel()) {
-        return std::string();
-    }
-    return box->getLabel()->getString();
+    ZovNormalDialog* dialog = plainDialog(owner);
+    return dialog && dialog->isVisible() ? dialog->getText() : std::string();
 }
 
 void voraSceneDialogs::createPlatformDialog(engine::Node* owner) {
     ENGINE_ASSERT_ENGINE_THREAD();
-    owner->removeChildByName(kPlatformDialogName);
-    engine::Node* slot = engine::Node::create();
-    slot->setVisible(false);
-    owner->addChild(slot, kPlatformDialogZOrder, kPlatformDialogName);
-    engine::logInfo("[course] %s is not built yet: an empty hidden node holds its place", kPlatformDialogName);
+    if (!owner) {
+        engine::logWarning("[course] no course scene for %s; not built", kPlatformDialogName);
+        return;
+    }
+    voraDialog::createIntance(owner);
 }
 
 void voraSceneDialogs::hidePlatformDialog(engine::Node* owner) {
-    if (engine::Node* slot = owner ? owner->getChildByName(kPlatformDialogName) : nullptr) {
-        slot->setVisible(false);
+    voraDialog* dialog = voraDialog::current();
+    if (owner && dialog && dialog->getParent() == owner) {
+        dialog->hide();
     }
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "course/dialogs/ZovNormalDialog.h"
+#include "course/dialogs/voraDialog.h"
+
 #include <cstdint>
 #include <string>
 
@@ -7,20 +10,21 @@ namespace engine {
 class Node;
 }
 
-/// The course scene's two dialog slots and the texts of its course-data errors.
+/// The course scene's two dialogs and the texts of its course-data errors.
 ///
-/// The plain dialog (child "ZovNormalDialog" of the course scene's layer, z-order 999) shows error and notice
-/// texts. Until the platform's dialog family is built it is a stand-in: the text in a scrolling box over a dimmer,
-/// with no button (the scene's notices carry no callback); it is hidden by the back key and replaced by the next
-/// notice. The platform dialog (child "voraDialog", z-order 1000, hidden) is an empty slot for now.
+/// The plain dialog is ZovNormalDialog (child kPlainDialogName of the course scene's layer, z-order 999): error
+/// and notice texts, without a callback; hidden by the back key, replaced by the next notice, destroyed when the
+/// scene leaves. The platform dialog is voraDialog (child kPlatformDialogName, z-order 1000, hidden until a
+/// level-up), built with the scene.
 ///
-/// Every function takes the layer the dialogs live on; nodes are owned by that layer. Engine thread only.
+/// Every function takes the layer the dialogs live on; the nodes are the dialogs' singletons, owned as children by
+/// that layer as well. Engine thread only.
 class voraSceneDialogs {
 public:
-    static constexpr const char* kPlainDialogName = "ZovNormalDialog";
-    static constexpr int kPlainDialogZOrder = 999;
-    static constexpr const char* kPlatformDialogName = "voraDialog";
-    static constexpr int kPlatformDialogZOrder = 1000;
+    static constexpr const char* kPlainDialogName = ZovNormalDialog::kName;
+    static constexpr int kPlainDialogZOrder = ZovNormalDialog::kZOrder;
+    static constexpr const char* kPlatformDialogName = voraDialog::kName;
+    static constexpr int kPlatformDialogZOrder = voraDialog::kZOrder;
     /// Settings-store key of the customer-service account named in the error texts.
     static constexpr const char* kServiceAccountKey = "vora_service_account";
     static constexpr const char* kDefaultServiceAccount = "pelorinkefu";
@@ -36,15 +40,16 @@ public:
     /// The dialog text for a checkCourseData code: the prefix, then courseFailureMessage. Empty for 1.
     static std::string courseDataErrorText(int32_t code);
 
-    /// Shows `text` in the plain dialog, building it on `owner` when missing; one log line with the text.
+    /// Shows `text` in the plain dialog (no callback, narrow panel), building it on `owner` when it is not there;
+    /// one log line with the text. Without `owner`, one log line and nothing shown.
     static void showPlainDialog(engine::Node* owner, const std::string& text);
     static void hidePlainDialog(engine::Node* owner);
-    /// Removes the plain dialog; harmless when there is none.
+    /// Removes the plain dialog and lets go of its singleton; harmless when there is none.
     static void destroyPlainDialog(engine::Node* owner);
-    /// The text shown now; empty when the plain dialog is missing or hidden.
+    /// The text shown now; empty when `owner`'s plain dialog is missing or hidden.
     static std::string plainDialogText(const engine::Node* owner);
 
-    /// Adds the (hidden) platform dialog slot to `owner`, replacing an older one.
+    /// Builds the (hidden) platform dialog on `owner`, replacing an older one.
     static void createPlatformDialog(engine::Node* owner);
     static void hidePlatformDialog(engine::Node* owner);
 };
