@@ -25,6 +25,7 @@
 #include "support/NeutralCharacter.h"
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -138,12 +139,21 @@ protected:
         writePicture(packagePath() + relative, width, height, rgba);
     }
     static void writePicture(const std::string& path, int width, int height, uint32_t rgba) {
+        writePicture(path, width, height, [rgba](int, int) { return rgba; });
+    }
+    /// `pixel`(x, y) gives the straight-alpha RGBA of each pixel, y down.
+    static void writePicture(const std::string& path, int width, int height,
+                             const std::function<uint32_t(int x, int y)>& pixel) {
         std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
-        for (size_t i = 0; i < pixels.size(); i += 4) {
-            pixels[i] = uint8_t(rgba >> 24);
-            pixels[i + 1] = uint8_t(rgba >> 16);
-            pixels[i + 2] = uint8_t(rgba >> 8);
-            pixels[i + 3] = uint8_t(rgba);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const uint32_t rgba = pixel(x, y);
+                uint8_t* out = &pixels[(size_t(y) * size_t(width) + size_t(x)) * 4];
+                out[0] = uint8_t(rgba >> 24);
+                out[1] = uint8_t(rgba >> 16);
+                out[2] = uint8_t(rgba >> 8);
+                out[3] = uint8_t(rgba);
+            }
         }
         engine::Image image;
         ASSERT_TRUE(image.initWithRawData(pixels.data(), width, height, false));
