@@ -130,6 +130,18 @@ TEST_F(LabelAtlasTest, CharacterMapThatIsNotAPictureDrawsNothingWithOneLine) {
     EXPECT_TRUE(label->getQuads().empty());
 }
 
+TEST_F(LabelAtlasTest, PicturesTooLargeToDecodeDrawNothingWithOneLine) {
+    const std::string render = std::string(PELORIN_SOURCE_DIR) + "/tests/data/render/";
+    for (const char* name : {"png-8192x8192.png", "jpeg-declares-huge-size.jpg"}) {
+        testing_support::LogCapture log;
+        RefPtr<LabelAtlas> label = LabelAtlas::create("42", render + name, 18, 28, '0');
+        EXPECT_EQ(log.count(LogLevel::Warning), 1u) << name << "\n" << log.text();
+        EXPECT_EQ(label->getTexture(), nullptr) << name;
+        EXPECT_FLOAT_EQ(label->getContentSize().width, 36.0f);
+        EXPECT_TRUE(label->getQuads().empty());
+    }
+}
+
 TEST_F(LabelAtlasTest, NonPositiveItemSizeDrawsNothing) {
     testing_support::LogCapture log;
     RefPtr<LabelAtlas> label = LabelAtlas::create("12", Digits, 0, -3, '0');

@@ -238,6 +238,8 @@ TEST_F(TransferLayerTest, ATapPlaysTheClickAndAsksTheSceneToStopTheMascotFirst) 
     ASSERT_EQ(host_.callsTo("playMusic").size(), 1u);
     EXPECT_EQ(host_.callsTo("playMusic")[0].args.at(0).asString(), ChannelButton::kClickSound);
     EXPECT_EQ(entries(), 1u);
+    EXPECT_FALSE(layer->isSpeaking()) << "the scene's clearSpeak reached the screen";
+    EXPECT_EQ(mascot()->log.back(), "play 0 1");
 }
 
 TEST_F(TransferLayerTest, EnteringTheChannelFromATapMayTakeTheScreenAway) {

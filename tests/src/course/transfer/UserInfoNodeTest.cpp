@@ -221,11 +221,16 @@ TEST_F(UserInfoNodeTest, TheProfilesHeadPictureIsFittedAndABadOneFallsBackToTheD
     writePicture(writablePath() + "big.png", 160, 200, 0xff0000ff);
     writePicture(writablePath() + "tall.png", 60, 120, 0x00ff00ff);
     writeFile(writablePath() + "text.png", "this is no picture");
+    const std::string render = std::string(PELORIN_SOURCE_DIR) + "/tests/data/render/";
+    std::filesystem::copy_file(render + "png-8192x8192.png", writablePath() + "huge.png");
+    std::filesystem::copy_file(render + "jpeg-declares-huge-size.jpg", writablePath() + "huge.jpg");
     const Case cases[] = {
         {"big.png", {160, 200}, 0.5f, 0},
         {"tall.png", {60, 120}, 80.0f / 120, 0},
         {"missing.png", {100, 100}, 0.8f, 0},
         {"text.png", {100, 100}, 0.8f, 1},
+        {"huge.png", {100, 100}, 0.8f, 1},
+        {"huge.jpg", {100, 100}, 0.8f, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
