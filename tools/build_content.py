@@ -18,7 +18,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from content import characters, course, extras, pack, sounds  # noqa: E402
+from content import characters, course, coursechars, coursespeech, courseui, extras, pack, sounds  # noqa: E402
 from content import draw  # noqa: E402
 from content.draw import bubble, dot, landscape  # noqa: E402
 from content.skel import skeleton_xml  # noqa: E402
@@ -29,6 +29,7 @@ HD = "assets/HDRes/"
 LOW = "assets/LOWRes/"
 ASSETS = "assets/"
 LOADING_EXAMPLES = "tests/data/loading/"
+COURSE_SHEET = "docs/images/course-content.png"
 
 
 class Output:
@@ -54,7 +55,7 @@ class Output:
 
 
 def build_characters(out):
-    for c in characters.all_characters():
+    for c in characters.all_characters() + coursechars.all_characters():
         xml = ASSETS + c.folder + c.name + ".xml"
         out.text(xml, skeleton_xml(c.name, c.armatures))
         if c.sheet:
@@ -86,10 +87,13 @@ def build(out, with_sounds):
     # transition shows it; its sheet has a copy per screen kind.
     cloud_sheets = "theme/common/animation/hold/cloudts_%s80.plist"
     lists = {
+        # the course platform's mascot and effects come along too: the course scene loads nothing of its own
         "anipel": (["armAnimations/anipel/PEL6.xml", "armAnimations/anipel/PET_01.xml",
-                    "armAnimations/anipel/cloudts.xml"],
-                   ["armAnimations/anipel/PEL6.plist", "armAnimations/anipel/PET_01.plist", cloud_sheets % "ios"],
-                   ["armAnimations/anipel/PEL6.plist", "armAnimations/anipel/PET_01.plist", cloud_sheets % "an"]),
+                    "armAnimations/anipel/cloudts.xml", "armAnimations/anipel/zov_course.xml"],
+                   ["armAnimations/anipel/PEL6.plist", "armAnimations/anipel/PET_01.plist", cloud_sheets % "ios",
+                    "armAnimations/anipel/zov_course.plist"],
+                   ["armAnimations/anipel/PEL6.plist", "armAnimations/anipel/PET_01.plist", cloud_sheets % "an",
+                    "armAnimations/anipel/zov_course.plist"]),
         # the main view's extra folder; its armature shows pictures of the mascot's sheet, which anipel loads
         "animianmian": (["armAnimations/animianmian/PELSPE_mianmian.xml"], []),
         "aniloading": (["armAnimations/aniloading/animation/PEL6_loading.xml"], ["armAnimations/anipel/PEL6.plist"]),
@@ -124,12 +128,23 @@ def build(out, with_sounds):
              extras.pet_body_text(characters.PET_PARTS, characters.PET_PICTURE, characters.PET_DRESSES))
 
     course.build(out, ASSETS, HD)
+    course_pictures = courseui.pictures()
+    for rel, picture in sorted(course_pictures.items()):
+        out.png(HD + rel, picture)
+    out.png(COURSE_SHEET, courseui.contact_sheet(course_pictures))
+    for folder_name, text in sorted(coursespeech.sayings().items()):
+        out.text(ASSETS + folder_name + "action.cfg", text)
 
     for folder_name, lines in sorted(sounds.ANISOUND.items()):
         out.text(ASSETS + folder_name + "anisound.cfg", sounds.anisound_text(lines))
-    for rel, words in sorted(sounds.SOUNDS.items()):
+    for rel, words in sorted(list(sounds.SOUNDS.items()) + list(coursespeech.sounds().items())):
         if with_sounds:
             sounds.speak(words, out.path(ASSETS + rel))
+        else:
+            shutil.copyfile(os.path.join(REPO, ASSETS + rel), out.path(ASSETS + rel))
+    for rel, make in sorted(sounds.EFFECTS.items()):
+        if with_sounds:
+            sounds.effect(make(), out.path(ASSETS + rel))
         else:
             shutil.copyfile(os.path.join(REPO, ASSETS + rel), out.path(ASSETS + rel))
 

@@ -8,6 +8,7 @@ task template i, and progress names lessons by their 1-based position on the lin
 
 import json
 
+from content.courseui import channel_card
 from content.draw import Canvas, darker, lighter, star_points
 
 HOST = "http://res.pelorin.sim/"
@@ -211,12 +212,13 @@ def cover(color, shape, width=120, height=90):
 
 
 def lesson_covers():
-    return {lesson_cover(i + 1): cover(COVER_COLORS[i], i % 4) for i in range(COVER_COUNT)}
+    """Lesson covers as large as the task panel's cover window (360 x 220)."""
+    return {lesson_cover(i + 1): cover(COVER_COLORS[i], i % 4, 360, 220) for i in range(COVER_COUNT)}
 
 
 def channel_covers():
-    return {"channel_%d.png" % c.id: cover(COVER_COLORS[(n * 3) % len(COVER_COLORS)], n % 4, 160, 160)
-            for n, c in enumerate(CHANNELS)}
+    """Channel cards as large as the default cover of the channel buttons (280 x 340)."""
+    return {"channel_%d.png" % c.id: channel_card(n) for n, c in enumerate(CHANNELS)}
 
 
 # --- shipped tables ------------------------------------------------------------------------------------------------

@@ -1,8 +1,11 @@
-"""Short phrases spoken by espeak-ng and encoded to small mono MP3s with lame."""
+"""Short phrases spoken by espeak-ng and short effects synthesised here, encoded to small mono MP3s with lame."""
 
+import math
 import os
+import struct
 import subprocess
 import tempfile
+import wave
 
 VOICE = ["-v", "en-us+f3", "-s", "150", "-p", "62"]
 ENCODE = ["--quiet", "-m", "m", "-b", "16", "--resample", "16", "--noreplaygain"]
@@ -57,3 +60,76 @@ ANISOUND = {
 
 def anisound_text(lines):
     return "".join("%s,%s\n" % line for line in lines)
+
+
+# --- short effects, synthesised ---------------------------------------------------------------------------------
+
+EFFECT_RATE = 22050
+ENCODE_EFFECT = ["--quiet", "-m", "m", "-b", "32", "--resample", "22.05", "--noreplaygain"]
+
+
+def _note(freq, seconds, volume=0.5, glide=None, decay=8.0, overtone=0.3):
+    """Samples of one bell-like note: a sine with a softer octave, a quick attack and an exponential fall;
+    `glide` slides the pitch to that frequency."""
+    count = int(seconds * EFFECT_RATE)
+    out = []
+    phase = 0.0
+    for i in range(count):
+        t = i / EFFECT_RATE
+        f = freq if glide is None else freq + (glide - freq) * (i / max(1, count - 1))
+        phase += 2 * math.pi * f / EFFECT_RATE
+        attack = min(1.0, t / 0.004)
+        release = min(1.0, (count - i) / (0.01 * EFFECT_RATE))
+        env = attack * release * math.exp(-decay * t)
+        out.append(volume * env * (math.sin(phase) + overtone * math.sin(2 * phase)))
+    return out
+
+
+def _mix(parts):
+    """Parts (start seconds, samples) summed into one track."""
+    length = max(int(start * EFFECT_RATE) + len(samples) for start, samples in parts)
+    track = [0.0] * length
+    for start, samples in parts:
+        at = int(start * EFFECT_RATE)
+        for i, value in enumerate(samples):
+            track[at + i] += value
+    return track
+
+
+def _notes(freqs, step, seconds, volume=0.4, decay=6.0):
+    return [(i * step, _note(f, seconds, volume, decay=decay)) for i, f in enumerate(freqs)]
+
+
+C5, E5, G5, C6, E6, G6, B6, C7, E7 = 523.25, 659.25, 783.99, 1046.5, 1318.5, 1568.0, 1975.5, 2093.0, 2637.0
+
+EFFECTS = {
+    # a soft pop
+    "vora/sounds/btnclick.mp3": lambda: _mix([(0, _note(1400, 0.07, 0.6, glide=700, decay=30, overtone=0.1))]),
+    # the flag running up its pole
+    "vora/sounds/redflag.mp3": lambda: _mix(_notes([C5, E5, G5, C6], 0.08, 0.3) +
+                                            [(0.32, _note(E6, 0.45, 0.3, decay=5))]),
+    # a little fanfare for the coins
+    "vora/sounds/award.mp3": lambda: _mix(_notes([G5, C6, E6], 0.11, 0.25, 0.35) +
+                                          [(0.33, _note(G6, 0.7, 0.3, decay=3)), (0.33, _note(C6, 0.7, 0.2, decay=3)),
+                                           (0.33, _note(E6, 0.7, 0.2, decay=3))]),
+    # rising to the next level
+    "vora/sounds/exp.mp3": lambda: _mix([(0, _note(400, 0.45, 0.35, glide=1600, decay=1.5)),
+                                         (0.42, _note(C7, 0.5, 0.25, decay=5)),
+                                         (0.5, _note(G6, 0.5, 0.2, decay=5))]),
+    # sparkles on the new current lesson
+    "vora/sounds/change.mp3": lambda: _mix(_notes([E6, B6, E7, B6, E7], 0.07, 0.25, 0.25, decay=12)),
+}
+
+
+def effect(samples, out_path):
+    peak = max(1e-6, max(abs(v) for v in samples))
+    scale = min(1.0, 0.9 / peak) * 32767
+    frames = b"".join(struct.pack("<h", int(round(v * scale))) for v in samples)
+    with tempfile.TemporaryDirectory() as tmp:
+        wav = os.path.join(tmp, "effect.wav")
+        with wave.open(wav, "wb") as w:
+            w.setnchannels(1)
+            w.setsampwidth(2)
+            w.setframerate(EFFECT_RATE)
+            w.writeframes(frames)
+        subprocess.run(["lame", *ENCODE_EFFECT, wav, out_path], check=True)

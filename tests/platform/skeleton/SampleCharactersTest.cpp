@@ -368,16 +368,17 @@ TEST_F(SampleCharactersTest, MovementSoundTablesNameMovementsAndFilesThatExist) 
 }
 
 // Sayings name the mascot's movements by catalogue name and index; the sample catalogue entries live in PEL6ZH.
+// The course sayings (vora/audio/zov002/ to zov042/) name the course mascot's armature and a movement index instead.
 TEST_F(SampleCharactersTest, SayingsNameMascotMovementsAndSoundsThatExist) {
     const ArmatureData* mascot = sampleWith("PEL6ZH")->data->getArmature("PEL6ZH");
     const std::vector<std::string> sayings = assetFiles("action.cfg");
-    EXPECT_EQ(sayings.size(), 3u);
+    EXPECT_EQ(sayings.size(), 3u + 41u);
     for (const std::string& saying : sayings) {
         const std::vector<std::string> lines = split(readFile(kAssets + saying), '\n');
         ASSERT_FALSE(lines.empty()) << saying;
         const std::vector<std::string> header = split(lines[0], ',');
         ASSERT_EQ(header.size(), 4u) << saying;
-        EXPECT_TRUE(header[0] == "null" || mascot->findAnimation(header[0]) >= 0) << saying;
+        EXPECT_TRUE(header[0] == "null" || mascot->findAnimation(header[0]) >= 0 || sampleWith(header[0])) << saying;
         EXPECT_TRUE(exists(folderOf(saying) + header[1])) << saying;
         if (header[2] == "1") {
             EXPECT_TRUE(exists(folderOf(saying) + header[1].substr(0, header[1].size() - 3) + "png")) << saying;
@@ -387,6 +388,10 @@ TEST_F(SampleCharactersTest, SayingsNameMascotMovementsAndSoundsThatExist) {
             ASSERT_EQ(fields.size(), 3u) << saying << ": " << lines[i];
             const std::vector<std::string> animation = split(fields[1], ',');
             ASSERT_GE(animation.size(), 2u) << lines[i];
+            if (const Sample* armature = sampleWith(animation[0])) {
+                EXPECT_LT(std::stoul(animation[1]), armature->data->getArmature(animation[0])->animations.size());
+                continue;
+            }
             EXPECT_EQ(mascot->findAnimation(animation[0]), std::stoi(animation[1])) << lines[i];
         }
     }
