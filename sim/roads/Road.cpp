@@ -1,5 +1,7 @@
 #include "sim/roads/Road.h"
 
+#include "sim/roads/CourseSteps.h"
+
 #include "app/AppStart.h"
 #include "course/LineData.h"
 #include "course/voraScene.h"
@@ -47,10 +49,10 @@ struct Script {
     bool reopen = false;
     /// After "setAllReady", open the course platform and enter a channel.
     bool course = false;
+    /// In the channel, play its current lesson and follow the rewards.
+    bool lesson = false;
 };
 
-// The request key of the channel list, as the course data model sends it.
-const char* const kChannelListKey = "channellist";
 // Request keys whose answers the printout shows (shortened).
 const std::set<std::string> kAnswersOfInterest = {"channellist", "getonechannelinfo", "taskprogress",
                                                   "channeluisource"};
@@ -152,7 +154,8 @@ Script scriptOf(const std::string& name) {
     Script script;
     script.firstInstall = name == "first-launch";
     script.reopen = name == "launch";
-    script.course = name == "course";
+    script.lesson = name == "lesson";
+    script.course = name == "course" || script.lesson;
     return script;
 }
 
@@ -165,17 +168,6 @@ bool knownRoad(const std::string& name) {
 bool hasEarlierRun(const RoadOptions& options) {
     std::error_code error;
     return fs::exists(options.data + "writable/" + "UserDefault.xml", error);
-}
-
-// Lessons of the channel's line in the course data model (the head item does not count).
-int lessonsOf(int32_t channelId) {
-    if (LineData::isInstanceNull()) {
-        return 0;
-    }
-    const LineChannelItem line = LineData::getInstance()->getChannelCourse(channelId);
-    return static_cast<int>(std::count_if(line.courses.begin(), line.courses.end(), [](const LineCourseItem& item) {
-        return item.kind == LineCourseItem::kKindLesson;
-    }));
 }
 
 class RoadRun {
@@ -242,6 +234,7 @@ public:
 
         int readyNeeded = 1;
         int lastReady = 0;
+        bool courseFinished = false;
         std::string progress;
         const bool holding = options_.window && options_.stayOpen;
         for (frame_ = 0; frame_ < options_.maxFrames || (holding && result_.ready); ++frame_) {
@@ -251,19 +244,23 @@ public:
                 break;
             }
             DBCCFactoryAsync::getInstance()->waitForWorkers(kWorkerWaitSeconds);
+            if (course_) {
+                course_->beforeFrame();
+            }
             engine::AppRunner::stepFrame(kFrameSeconds);
             const LoadingView view = lookAtLoading();
             keepFrameWhilePending();
 
             const std::string state = stateOf(view);
             // On the platform the loading scene has gone; its stages are over.
-            if (!state.empty() && state != stage_ && courseStep_ == CourseStep::None) {
+            const bool onPlatform = course_ && course_->started();
+            if (!state.empty() && state != stage_ && !onPlatform) {
                 enterStage(state);
             }
-            if (courseStep_ != CourseStep::None) {
-                stepCourse();
+            if (onPlatform) {
+                course_->afterFrame(frame_);
             }
-            if (courseStep_ == CourseStep::None && view.progressText != progress) {
+            if (!onPlatform && view.progressText != progress) {
                 progress = view.progressText;
                 if (!progress.empty()) {
                     print("frame " + std::to_string(frame_) + ": progress " + progress + " (" +
@@ -288,8 +285,10 @@ public:
             if (onFrame_) {
                 onFrame_(RoadFrame{frame_, view, stage_, host});
             }
-            if (courseStep_ == CourseStep::Done && !result_.lineShown) {
-                result_.lineShown = true;
+            if (course_ && course_->finished() && !courseFinished) {
+                courseFinished = true;
+                result_.lineShown = course_->lineShown();
+                result_.lessonDone = course_->lessonDone();
                 if (holding) {
                     print("frame " + std::to_string(frame_) + ": the road is done; close the window to end");
                     continue;
@@ -300,7 +299,9 @@ public:
             if (lastReady >= readyNeeded && !result_.ready) {
                 result_.ready = true;
                 if (script_.course) {
-                    openPlatform();
+                    course_.emplace(options_, script_.lesson, host, [this](const std::string& line) { print(line); },
+                                    [this](const std::string& stage) { enterStage(stage); });
+                    course_->open(frame_);
                     continue;
                 }
                 if (holding) {
@@ -314,12 +315,14 @@ public:
         result_.frames = frame_;
         if (!result_.ready && !result_.closed) {
             print("gave up after " + std::to_string(frame_) + " frames without \"setAllReady\"");
+        } else if (script_.lesson && !result_.lessonDone && !result_.closed) {
+            print("gave up after " + std::to_string(frame_) + " frames before the line moved on after the lesson");
         } else if (script_.course && !result_.lineShown && !result_.closed) {
             print("gave up after " + std::to_string(frame_) + " frames without the line of channel " +
                   std::to_string(options_.courseChannel));
         }
         if (script_.course) {
-            result_.lessons = lessonsOf(options_.courseChannel);
+            result_.lessons = CourseSteps::lessonsOf(options_.courseChannel);
             print("the course data holds " + std::to_string(result_.lessons) + " lessons of channel " +
                   std::to_string(options_.courseChannel));
         }
@@ -328,55 +331,6 @@ public:
     }
 
 private:
-    enum class CourseStep { None, Opening, Listing, Entering, Done };
-
-    // The host opens the platform as its course button does: signal 1001 through the entry point.
-    void openPlatform() {
-        print("frame " + std::to_string(frame_) + ": host signal 1001 (transSignalToNative): open the course platform");
-        AppEntry::transSignalToNative(1001, std::string());
-        courseStep_ = CourseStep::Opening;
-    }
-
-    // The platform's steps, each seen from the app's side: the scene is up, the channel list has left the request
-    // queue (answered, or failed), the channel's line is shown with its lessons.
-    void stepCourse() {
-        voraScene* scene = voraScene::getInstance();
-        switch (courseStep_) {
-        case CourseStep::Opening:
-            if (scene) {
-                enterStage("platform");
-                courseStep_ = CourseStep::Listing;
-            }
-            break;
-        case CourseStep::Listing:
-            if (!DownLoadUtil::getInstance()->isServerRequestRunning(kChannelListKey)) {
-                enterStage("channel-list");
-                enterChannel();
-                courseStep_ = CourseStep::Entering;
-            }
-            break;
-        case CourseStep::Entering:
-            if (scene && scene->getCurShowLayerTag() == voraScene::kCourseLineTag &&
-                lessonsOf(options_.courseChannel) > 0) {
-                enterStage("channel");
-                courseStep_ = CourseStep::Done;
-            }
-            break;
-        case CourseStep::None:
-        case CourseStep::Done:
-            break;
-        }
-    }
-
-    // No channel screen is built to tap on, so the road enters the channel the way the host does without a tap:
-    // signal 1016 names it, and the scene hears "gotoLineTrainingChannel".
-    void enterChannel() {
-        const std::string text = "{\"channelId\":" + std::to_string(options_.courseChannel) + "}";
-        print("frame " + std::to_string(frame_) + ": host signal 1016 " + text +
-              " (transSignalToNative, \"gotoLineTrainingChannel\"): enter the channel without a tap");
-        AppEntry::transSignalToNative(1016, text);
-    }
-
     void print(const std::string& line) const {
         if (options_.print) {
             options_.print("[" + name_ + "] " + line);
@@ -465,7 +419,7 @@ private:
     const std::function<void(const RoadFrame&)>& onFrame_;
     const Script script_;
     RoadResult result_;
-    CourseStep courseStep_ = CourseStep::None;
+    std::optional<CourseSteps> course_;
     int frame_ = 0;
     bool drawing_ = false;
     std::string stage_;
@@ -514,7 +468,7 @@ void drawCell(std::vector<uint8_t>& sheet, int sheetWidth, int left, int top, co
 } // namespace
 
 const std::vector<std::string>& roadNames() {
-    static const std::vector<std::string> names = {"first-launch", "launch", "course"};
+    static const std::vector<std::string> names = {"first-launch", "launch", "course", "lesson"};
     return names;
 }
 

@@ -63,6 +63,8 @@ struct RoadResult {
     bool closed = false; ///< the window was closed on the way
     /// The "course" road: the entered channel's line was shown with its lessons before the road ended.
     bool lineShown = false;
+    /// The "lesson" road: the line moved on to the next lesson after the played lesson's rewards.
+    bool lessonDone = false;
     /// The "course" road: lessons (head item not counted) of the entered channel's line in the course data model
     /// when the road ended.
     int lessons = 0;

@@ -2,6 +2,7 @@
 
 #include "app/JavaUtil.h"
 #include "course/CourseScreen.h"
+#include "course/transfer/TransferLayer.h"
 #include "course/LineData.h"
 #include "course/voraSceneDialogs.h"
 #include "engine/base/EngineThread.h"
@@ -23,6 +24,18 @@ namespace {
 
 // The shared library and every binary that uses the scene can open it from the first signal on.
 const bool kRegistered = (voraScene::registerWithApp(), true);
+
+voraScene::ScreenBuilder& screenBuilder() {
+    static voraScene::ScreenBuilder builder;
+    return builder;
+}
+
+engine::Layer* platformScreen(int tag) {
+    if (tag == voraScene::kTransferTag) {
+        return TransferLayer::create();
+    }
+    return nullptr;
+}
 
 CourseScreen* screenOf(engine::Node* layer) {
     return dynamic_cast<CourseScreen*>(layer);
@@ -178,11 +191,19 @@ void voraScene::showLayer(int oldTag, int newTag) {
 
 void voraScene::addScreen(int tag, const char* name) {
     removeChildByTag(tag);
-    engine::Layer* layer = engine::Layer::create();
+    const ScreenBuilder& builder = screenBuilder();
+    engine::Layer* layer = builder ? builder(tag) : platformScreen(tag);
+    if (!layer) {
+        layer = engine::Layer::create();
+        layer->setAnchorPoint(engine::Vec2(0, 0));
+        engine::logInfo("[course] %s could not be built: an empty layer stands in (tag %d)", name, tag);
+    }
     layer->setName(name);
-    layer->setAnchorPoint(engine::Vec2(0, 0));
     addChild(layer, 0, tag);
-    engine::logInfo("[course] %s is not built yet: an empty layer stands in (tag %d)", name, tag);
+}
+
+void voraScene::setScreenBuilder(ScreenBuilder builder) {
+    screenBuilder() = std::move(builder);
 }
 
 void voraScene::createTransferLayer() {

@@ -22,8 +22,8 @@ class Scene;
 /// unusable course data into error dialogs, and is the one mailbox (`updateMsg`) through which the data model,
 /// the host signals and the screens tell each other what changed.
 ///
-/// Screens that implement CourseScreen hear the messages; until the screens are built, an empty named layer
-/// stands in for each (one log line when made).
+/// Screens that implement CourseScreen hear the messages. A screen that cannot be built leaves an empty named
+/// layer in its place (one log line), so the scene's own sequence goes on.
 ///
 /// While it exists the layer is the app's course scene (SceneHooks) and `getInstance`; it unregisters when it is
 /// destroyed, so answers that arrive later find no scene and change nothing. Built through `scene()` or `create`
@@ -36,6 +36,12 @@ public:
     static constexpr const char* kCourseLineName = "CourseLineLayer";
     /// Priority of the package download a channel entry starts.
     static constexpr int32_t kPackagePriority = 11;
+
+    /// Builds the screen of a tag (kTransferTag, kCourseLineTag), autoreleased; null leaves an empty named layer.
+    using ScreenBuilder = std::function<engine::Layer*(int tag)>;
+    /// Replaces what builds the screens for the scenes built from now on (a host embedding the platform, or a test
+    /// of the scene's own sequence); an empty function restores the platform's screens.
+    static void setScreenBuilder(ScreenBuilder builder);
 
     /// A new engine scene holding a new voraScene; autoreleased. Null when the layer cannot be built.
     static engine::Scene* scene();

@@ -48,12 +48,15 @@ protected:
         LineDataFixture::SetUp();
         headless_.emplace();
         voraScene::registerWithApp();
+        // The scene's own sequence, with empty layers for its screens (they have tests of their own).
+        voraScene::setScreenBuilder([](int) { return nullptr; });
         setHostDocuments(fixturePath("taskitems.json"), fixturePath("tasks_channel5.json"),
                          fixturePath("line_channel5.json"));
     }
 
     void TearDown() override {
         headless_.reset();
+        voraScene::setScreenBuilder(nullptr);
         DownLoadUtil::destoryInstance();
         LineDataFixture::TearDown();
     }
