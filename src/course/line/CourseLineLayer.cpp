@@ -109,7 +109,7 @@ void CourseLineLayer::buildTopBar() {
     titleLabel->setPosition(backPosition.x + (backSize.width * 0.5f + 20.0f) * kUiScale, backPosition.y);
     addChild(titleLabel, 1);
 
-    const std::string panelPicture = linepictures::channelPicture(linepictures::kMainFolder, "icon_panle.png");
+    const std::string panelPicture = linepictures::mainPicture("icon_panle.png");
     coinPanel = ScaleButton::create(panelPicture, panelPicture);
     if (coinPanel) {
         coinPanel->setScaleRat(0.9f, -1.0f);
@@ -118,15 +118,13 @@ void CourseLineLayer::buildTopBar() {
         coinPanel->setPosition(win.width - (panelSize.width * 0.5f + 20.0f) * kUiScale, backPosition.y);
         addChild(coinPanel, 1);
 
-        engine::Sprite* icon =
-            engine::Sprite::create(linepictures::channelPicture(linepictures::kMainFolder, "icon_money.png"));
+        engine::Sprite* icon = engine::Sprite::create(linepictures::mainPicture("icon_money.png"));
         const engine::Size iconSize = icon->getContentSize();
         icon->setPosition(panelSize.width - 120.0f - iconSize.width * 0.5f, panelSize.height * 0.5f);
         coinPanel->addChild(icon, 1, 33);
 
         coinLabel = engine::LabelAtlas::create(std::to_string(pelStaticData::shareData()->getUserData().wiseCoin),
-                                               linepictures::channelPicture(linepictures::kMainFolder, "number.png"),
-                                               18, 28, '0');
+                                               linepictures::mainPicture("number.png"), 18, 28, '0');
         coinLabel->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
         coinLabel->setPosition((panelSize.width + icon->getPositionX() + iconSize.width * 0.5f) * 0.5f - 20.0f,
                                panelSize.height * 0.5f);

@@ -17,6 +17,10 @@ std::string newlinePicture(const std::string& name) {
     return channelPicture(kNewlineFolder, name);
 }
 
+std::string mainPicture(const std::string& name) {
+    return SourceManager::getInstance()->getLocalFilePath(kMainFolder, name);
+}
+
 void playSound(const std::string& path) {
     SoundUtil::getInstance()->play(path, path);
 }

@@ -15,6 +15,8 @@ constexpr const char* kClickSound = "vora/sounds/btnclick.mp3";
 std::string channelPicture(const char* folder, const std::string& name);
 /// channelPicture of kNewlineFolder.
 std::string newlinePicture(const std::string& name);
+/// `name` of kMainFolder (the shared pictures of the course screens).
+std::string mainPicture(const std::string& name);
 /// Plays `path` through the audio adapter under its own path as key; nobody waits for its end.
 void playSound(const std::string& path);
 /// A uniform integer in [low, high].
