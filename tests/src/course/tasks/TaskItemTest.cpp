@@ -225,3 +225,33 @@ TEST_F(TaskItemTest, WithoutTheFlagAnimationTheFlagStillGoesUp) {
 
 } // namespace
 } // namespace coursetest
+
+namespace coursetest {
+namespace {
+
+class TaskItemBadCoverTest : public CourseLineFixture {};
+
+TEST_F(TaskItemBadCoverTest, ADownloadedCoverThatIsNoUsablePictureLeavesTheDefault) {
+    pelStaticData::shareData()->setCurChannelData(channel5());
+    Utils::GetInstance()->downloadDir = writablePath() + "downloads/";
+    const std::pair<const char*, const char*> cases[] = {
+        {"png-8192x8192.png", "http://cdn.example/c/huge.png"},
+        {"jpeg-declares-huge-size.jpg", "http://cdn.example/c/huge.jpg"},
+    };
+    for (const auto& [file, url] : cases) {
+        SCOPED_TRACE(file);
+        const std::string local = Utils::GetInstance()->downloadDir + std::filesystem::path(url).filename().string();
+        std::filesystem::create_directories(Utils::GetInstance()->downloadDir);
+        std::filesystem::copy_file(fixturePath(std::string("tasks/") + file), local,
+                                   std::filesystem::copy_options::overwrite_existing);
+        LineCourseItem lesson = makeLine(1, 0).courses[0];
+        lesson.cover = url;
+        TaskItem* taskItem = TaskItem::create(lesson, "task_panel.png", "task_panel.png");
+        ASSERT_NE(taskItem, nullptr);
+        EXPECT_EQ(taskItem->getCover(), "vora/img/newline/0/cover_defalut.png");
+        EXPECT_TRUE(DownLoadUtil::getInstance()->getDownLoadQueue().empty()) << "the file is there: no new download";
+    }
+}
+
+} // namespace
+} // namespace coursetest
