@@ -15,8 +15,19 @@ LessonButton* LessonButton::create(const LineCourseItem& lesson, const std::stri
         return nullptr;
     }
     button->lesson_ = lesson;
+    button->normalPicture_ = normal;
+    button->pressedPicture_ = pressed;
     button->autorelease();
     return button;
+}
+
+void LessonButton::setPictures(const std::string& normal, const std::string& pressed) {
+    if (normal == normalPicture_ && pressed == pressedPicture_) {
+        return;
+    }
+    normalPicture_ = normal;
+    pressedPicture_ = pressed;
+    loadTextures(presentPicture(normal), presentPicture(pressed));
 }
 
 std::string LessonButton::indexText(int index) {

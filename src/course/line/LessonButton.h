@@ -32,6 +32,8 @@ public:
     static LessonButton* create(const LineCourseItem& lesson, const std::string& normal, const std::string& pressed);
 
     void setData(const LineCourseItem& lesson) { lesson_ = lesson; }
+    /// Shows other pictures (a reused cell); the same names again change nothing.
+    void setPictures(const std::string& normal, const std::string& pressed);
     const LineCourseItem& getData() const { return lesson_; }
     /// The number shown: `index` in decimal, two digits at least ("01" for 1).
     void setIndexIcon(int index);
@@ -55,6 +57,8 @@ protected:
     LineCourseItem lesson_;
     ClickCallBack clickCallBack_;
     bool isTap_ = true;
+    std::string normalPicture_;
+    std::string pressedPicture_;
     engine::Sprite* indexPicture_ = nullptr;   ///< child once made
     engine::LabelAtlas* indexLabel_ = nullptr; ///< child once made
 };

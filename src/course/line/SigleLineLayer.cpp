@@ -248,7 +248,7 @@ void SigleLineLayer::updateNewCell(engine::TableViewCell* cell, int index) {
                                 button->getPositionY() - (buttonHalf + 6.0f + projectionHalf) * kButtonScale);
         cell->addChild(projection, 0, kProjectionTag);
     } else {
-        button->loadTextures(picture, picture);
+        button->setPictures(picture, picture);
         button->setData(item);
     }
     const bool station = item.kind != LineCourseItem::kKindHead;
@@ -280,6 +280,9 @@ void SigleLineLayer::updateNewCell(engine::TableViewCell* cell, int index) {
 void SigleLineLayer::updateTaskPanel(LessonButton* button, bool fromCell, bool showDefault) {
     if (!button) {
         return;
+    }
+    if (fromCell && (!TaskPanel::current() || TaskPanel::current()->getButton() != button)) {
+        return; // a refresh only concerns the panel on this button
     }
     TaskPanel::getIntance()->updateDataAndPos(getCourseItemByNode(button), button, getBtnPosInLayer(button), fromCell,
                                               showDefault,
