@@ -76,6 +76,7 @@ void SigleLineLayer::createTableView() {
     if (tableView || lessons.courses.size() < 2) {
         return;
     }
+    recount();
     const engine::Size win = engine::Director::getInstance()->getWinSize();
     // Without a data source until it scrolls sideways, so no cell is built for the default direction.
     tableView = engine::TableView::create(nullptr, engine::Size(win.width, cellSize.height));
@@ -101,6 +102,9 @@ void SigleLineLayer::recount() {
         }
     }
     hasHead = !lessons.courses.empty() && lessons.courses.front().kind == LineCourseItem::kKindHead;
+    glassCur_ = linepictures::newlinePicture("glass_cur.png");
+    glassPre_ = linepictures::newlinePicture("glass_pre.png");
+    glassLock_ = linepictures::newlinePicture("glass_lock.png");
 }
 
 bool SigleLineLayer::reloadData(const LineChannelItem& line, bool reloadCells, bool fullReload, float scrollDuration) {
@@ -173,6 +177,7 @@ engine::Vec2 SigleLineLayer::getBtnPosInLayer(const engine::Node* button) {
 }
 
 std::string SigleLineLayer::getGlassCover(const LineCourseItem& item) {
+    // updateNewCell follows the same rule with the pictures resolved at the last recount.
     // Promotion pictures paired with lesson numbers are not offered: no course document numbers its lessons.
     const bool complete = item.tasks.isTaskComplete();
     if (complete) {
@@ -224,7 +229,8 @@ void SigleLineLayer::updateNewCell(engine::TableViewCell* cell, int index) {
         return;
     }
     const LineCourseItem& item = lessons.courses[static_cast<size_t>(index)];
-    const std::string picture = getGlassCover(item);
+    const bool complete = item.tasks.isTaskComplete();
+    const std::string& picture = complete ? glassPre_ : item.isCurrent ? glassCur_ : glassLock_;
     LessonButton* button = buttonOf(cell);
     engine::Node* projection = cell->getChildByTag(kProjectionTag);
     if (!button) {

@@ -7,6 +7,7 @@
 #include "engine/ui/TableView.h"
 
 #include <functional>
+#include <string>
 
 class LessonButton;
 
@@ -114,4 +115,8 @@ protected:
     int lessonCount = 0;
     bool curOffscreen = false;
     BackButtonCallback backButtonCallback;
+    /// The three glass pictures resolved at the last recount (cur, pre, lock), so scrolling resolves none.
+    std::string glassCur_;
+    std::string glassPre_;
+    std::string glassLock_;
 };
