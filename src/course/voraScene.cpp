@@ -2,6 +2,7 @@
 
 #include "app/JavaUtil.h"
 #include "course/CourseScreen.h"
+#include "course/line/CourseLineLayer.h"
 #include "course/transfer/TransferLayer.h"
 #include "course/LineData.h"
 #include "course/voraSceneDialogs.h"
@@ -33,6 +34,9 @@ voraScene::ScreenBuilder& screenBuilder() {
 engine::Layer* platformScreen(int tag) {
     if (tag == voraScene::kTransferTag) {
         return TransferLayer::create();
+    }
+    if (tag == voraScene::kCourseLineTag) {
+        return CourseLineLayer::create();
     }
     return nullptr;
 }
