@@ -29,6 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         cache->addFixturesToBody(body, name);
         (void)cache->anchorPointForShape(name);
     }
-    world.Step(1.0f / 60.0f, 4, 2);
+    // The bodies overlap at the origin: later steps solve their contacts.
+    for (int i = 0; i < 3; ++i) {
+        world.Step(1.0f / 60.0f, 4, 2);
+    }
     return 0;
 }

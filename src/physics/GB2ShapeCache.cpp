@@ -145,6 +145,10 @@ bool readBaseFixture(const ValueMap& dict, b2FixtureDef& def, const char*& missi
     def.filter.maskBits = static_cast<uint16_t>(asInt("filter_maskBits"));
     def.filter.groupIndex = static_cast<int16_t>(static_cast<uint16_t>(asInt("filter_groupIndex")));
     def.friction = static_cast<float>(friction);
+    if (!(density >= 0.0) || density > double(std::numeric_limits<float>::max())) {
+        missing = "density";
+        return false;
+    }
     def.density = static_cast<float>(density);
     def.restitution = static_cast<float>(restitution);
     def.isSensor = sensor != 0.0;
@@ -152,6 +156,24 @@ bool readBaseFixture(const ValueMap& dict, b2FixtureDef& def, const char*& missi
         def.userData.pointer = static_cast<uintptr_t>(static_cast<intptr_t>(userData->asInt()));
     }
     return true;
+}
+
+// Box2D asserts that a body's inertia about its centre of mass stays positive. In floats that fails when the mass
+// overflows, and when a shape is so small for its distance from the body's origin that its own inertia drowns in
+// the rounding of the shift to the centre; such a fixture is refused. The share asked for is some 70 times a float's
+// rounding, which keeps any sum of fixtures from this cache clear of it too.
+bool massIsSound(const b2Shape& shape, float density) {
+    if (density == 0.0f) {
+        return true; // Box2D leaves massless fixtures out of the body's mass
+    }
+    b2MassData mass;
+    shape.ComputeMass(&mass, density);
+    if (!std::isfinite(mass.mass) || !std::isfinite(mass.I) || !(mass.mass > 0.0f) || !(mass.I > 0.0f)) {
+        return false;
+    }
+    const double shift =
+        double(mass.mass) * (double(mass.center.x) * mass.center.x + double(mass.center.y) * mass.center.y);
+    return std::isfinite(shift) && double(mass.I) - shift > 4e-6 * double(mass.I);
 }
 
 GB2ShapeCache::FixtureDef withShape(const b2FixtureDef& base, std::unique_ptr<b2Shape> shape) {
@@ -181,13 +203,20 @@ bool addPolygon(const Value& polygon, const b2FixtureDef& base, double ratio,
     if (hull.empty() || !(area(hull) > kMinArea)) {
         return false;
     }
+    std::vector<GB2ShapeCache::FixtureDef> pieces;
     for (const std::vector<b2Vec2>& piece : fanPieces(hull)) {
         if (!(area(piece) > kMinArea)) {
             continue; // a sliver of a fan; the others still cover the hull but for it
         }
         auto shape = std::make_unique<b2PolygonShape>();
         shape->Set(piece.data(), int32(piece.size()));
-        out.push_back(withShape(base, std::move(shape)));
+        if (!massIsSound(*shape, base.density)) {
+            return false;
+        }
+        pieces.push_back(withShape(base, std::move(shape)));
+    }
+    for (GB2ShapeCache::FixtureDef& def : pieces) {
+        out.push_back(std::move(def));
     }
     return true;
 }
@@ -203,7 +232,8 @@ bool addCircle(const Value* circle, const b2FixtureDef& base, double ratio,
     auto shape = std::make_unique<b2CircleShape>();
     if (!readNumber(dict, "radius", radius) || !readPoint(member(dict, "position"), position) ||
         !toMetres(radius, ratio, shape->m_radius) || !(shape->m_radius > 0.0f) ||
-        !toMetres(position.x, ratio, shape->m_p.x) || !toMetres(position.y, ratio, shape->m_p.y)) {
+        !toMetres(position.x, ratio, shape->m_p.x) || !toMetres(position.y, ratio, shape->m_p.y) ||
+        !massIsSound(*shape, base.density)) {
         return false;
     }
     out.push_back(withShape(base, std::move(shape)));
@@ -221,7 +251,7 @@ void addFixture(const Value& fixture, double ratio, const std::string& where,
     b2FixtureDef base;
     const char* missing = nullptr;
     if (!readBaseFixture(dict, base, missing)) {
-        engine::logWarning("[physics] %s: fixture without a number \"%s\"; skipped", where.c_str(), missing);
+        engine::logWarning("[physics] %s: fixture without a usable number \"%s\"; skipped", where.c_str(), missing);
         return;
     }
     const Value* type = member(dict, "fixture_type");

@@ -27,9 +27,10 @@
 /// than Box2D's 8 vertices is split into a fan of convex pieces from its first vertex, one fixture each, covering
 /// the same area. Bad input adds nothing for the faulty part and keeps the rest, with one log line naming the file
 /// and the place: a file that cannot be read or lacks "metadata" or a positive "ptm_ratio" adds nothing; a body
-/// without a valid anchor point is skipped; a fixture lacking a required key or with an unusable shape (fewer than
-/// 3 distinct points, no area, numbers that are not finite or beyond 100000 metres, a circle without a positive
-/// radius) is skipped; a body left without fixtures is not entered.
+/// without a valid anchor point is skipped; a fixture lacking a required key, with a negative density, or with an
+/// unusable shape (fewer than 3 distinct points, no area, numbers that are not finite or beyond 100000 metres, a
+/// circle without a positive radius, a mass Box2D cannot compute in floats: too heavy, or too small for its distance
+/// from the body's origin) is skipped; a body left without fixtures is not entered.
 ///
 /// A process-wide singleton; one thread at a time (the engine thread).
 class GB2ShapeCache {

@@ -240,6 +240,52 @@ TEST_F(GB2ShapeCacheTest, UnreadableFilesAddNothingWithOneLogLine) {
     EXPECT_EQ(cache()->getPtmRatio(), 0.0f);
 }
 
+// One body holding one circle fixture with the given density, radius and centre (points, ratio 1).
+std::string circleFile(const std::string& density, const std::string& radius, const std::string& position) {
+    return "<plist><dict><key>metadata</key><dict><key>ptm_ratio</key><real>1</real></dict><key>bodies</key><dict>"
+           "<key>b</key><dict><key>anchorpoint</key><string>{0,0}</string><key>fixtures</key><array><dict>"
+           "<key>filter_categoryBits</key><integer>1</integer><key>filter_maskBits</key><integer>65535</integer>"
+           "<key>filter_groupIndex</key><integer>0</integer><key>friction</key><real>0.2</real>"
+           "<key>density</key><real>" +
+           density +
+           "</real><key>restitution</key><real>0</real><key>isSensor</key><false/>"
+           "<key>fixture_type</key><string>CIRCLE</string><key>circle</key><dict><key>radius</key><real>" +
+           radius + "</real><key>position</key><string>{" + position +
+           "}</string></dict></dict></array></dict></dict></dict></plist>";
+}
+
+struct MassRow {
+    const char* density;
+    const char* radius;
+    const char* position;
+    bool kept;
+};
+
+TEST_F(GB2ShapeCacheTest, FixturesWhoseMassBox2DCannotComputeAreRefused) {
+    const MassRow rows[] = {
+        {"1", "1", "0,0", true},
+        {"0", "0.01", "90000,0", true}, // massless: Box2D leaves it out of the body's mass
+        {"1", "1", "300,0", true},
+        {"1", "1", "1000,0", false},     // the same too far from the origin
+        {"-1", "1", "0,0", false},       // negative density
+        {"1e300", "1", "0,0", false},    // beyond a float
+        {"1e30", "1000", "0,0", false},  // a mass that overflows
+        {"1", "0.01", "90000,0", false}, // its inertia drowns in the rounding of the shift to the centre
+        {"1", "0", "0,0", false},        // no radius
+        {"1", "1", "200000,0", false},   // beyond 100000 metres
+    };
+    for (const MassRow& row : rows) {
+        GB2ShapeCache::destroyInstance();
+        const std::string text = circleFile(row.density, row.radius, row.position);
+        ASSERT_TRUE(cache()->addShapesWithData(text.data(), text.size(), "mass"));
+        EXPECT_EQ(cache()->getBodyDef("b") != nullptr, row.kept)
+            << row.density << " " << row.radius << " " << row.position;
+        b2Body* body = newBody();
+        cache()->addFixturesToBody(body, "b"); // Box2D's own checks must hold for whatever was kept
+    }
+    world_.Step(1.0f / 60.0f, 8, 3);
+}
+
 TEST_F(GB2ShapeCacheTest, FileWithoutBodiesTakesItsRatioOnly) {
     const testing_support::TempDir dir("shapes");
     const std::string path = (dir.path() / "ratio_only.plist").string();
