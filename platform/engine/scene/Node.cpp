@@ -7,6 +7,7 @@
 #include "engine/base/RefPtr.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/Touch.h"
+#include "engine/render/GLProgramState.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
@@ -58,6 +59,9 @@ Node::~Node() {
     children_.clear();
     if (userObject_) {
         userObject_->release();
+    }
+    if (glProgramState_) {
+        glProgramState_->release();
     }
     // The managers key by raw pointer; nothing may point here after this.
     actionManager_->removeAllActionsFromTarget(this);
@@ -273,6 +277,16 @@ void Node::setUserObject(Ref* object) {
         userObject_->release();
     }
     userObject_ = object;
+}
+
+void Node::setGLProgramState(GLProgramState* state) {
+    if (state) {
+        state->retain();
+    }
+    if (glProgramState_) {
+        glProgramState_->release();
+    }
+    glProgramState_ = state;
 }
 
 // --- geometry -----------------------------------------------------------------------------------------------------

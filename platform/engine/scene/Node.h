@@ -14,6 +14,7 @@ namespace engine {
 class Action;
 class ActionManager;
 class EventDispatcher;
+class GLProgramState;
 class Renderer;
 class Scene;
 class Scheduler;
@@ -220,6 +221,11 @@ public:
     virtual void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
     /// Submits this node's own draw commands. The base draws nothing.
     virtual void draw(Renderer* renderer, const Mat4& transform, uint32_t flags);
+    /// The program (with its uniforms) this node draws with; retained. Null: the built-in program of what it draws.
+    /// Nodes that draw pictures (sprites, nine-slice sprites) draw with it; the others keep it without use, so an
+    /// effect can be given to a whole subtree.
+    virtual void setGLProgramState(GLProgramState* state);
+    virtual GLProgramState* getGLProgramState() const { return glProgramState_; }
 
 protected:
     Node();
@@ -238,6 +244,7 @@ protected:
     std::string name_;
     void* userData_ = nullptr;
     Ref* userObject_ = nullptr;
+    GLProgramState* glProgramState_ = nullptr; ///< retained
 
     Vec2 position_;
     Vec2 anchorPoint_;

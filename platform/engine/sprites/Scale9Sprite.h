@@ -58,8 +58,8 @@ public:
     void setBlendFunc(const BlendFunc& blend) { blend_ = blend; }
     const BlendFunc& getBlendFunc() const { return blend_; }
     /// Retained; null returns to the built-in program.
-    void setGLProgramState(GLProgramState* state) { programState_ = state; }
-    GLProgramState* getGLProgramState() const { return programState_.get(); }
+    void setGLProgramState(GLProgramState* state) override { programState_ = state; }
+    GLProgramState* getGLProgramState() const override { return programState_.get(); }
 
     /// The quads as drawn, in node space (colour not applied).
     const std::vector<Quad>& getQuads() const { return quads_; }

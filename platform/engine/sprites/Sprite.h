@@ -94,11 +94,11 @@ public:
     }
     const BlendFunc& getBlendFunc() const { return blend_; }
     /// Retained; null returns to the built-in position/texture/colour program.
-    void setGLProgramState(GLProgramState* state) {
+    void setGLProgramState(GLProgramState* state) override {
         programState_ = state;
         changed();
     }
-    GLProgramState* getGLProgramState() const { return programState_.get(); }
+    GLProgramState* getGLProgramState() const override { return programState_.get(); }
 
     /// The quad as drawn, in node space, with the displayed colour.
     Quad getQuad() const;
