@@ -38,7 +38,8 @@ protected:
         return names;
     }
 
-    /// The course calls of the road, in order: each as "class method signature", a path request with its path.
+    /// The course calls of the road, in order: each as "class method signature", a path request with its path;
+    /// of the downloads only the channel package's.
     static std::vector<std::string> courseCalls(const sim::RoadResult& result) {
         const std::vector<std::string> methods = {"nativeReqCommand",       "startDownloadFile",
                                                   "getChannelLineFilePath", "getChannelTaskFilePath",
@@ -50,6 +51,10 @@ protected:
                 std::find(methods.begin(), methods.end(), call.method) == methods.end()) {
                 continue;
             }
+            // Covers come and go with what the screens show; the entry's own download is the channel package.
+            if (call.method == "startDownloadFile" && (call.args.size() < 4 || call.args[3].asString() != kPackageKey)) {
+                continue;
+            }
             std::string line = call.className + " " + call.method + " " + call.signature;
             if (call.method == "nativeReqCommand" && !call.args.empty()) {
                 line += " " + call.args[0].asString();
@@ -58,6 +63,8 @@ protected:
         }
         return calls;
     }
+
+    static constexpr const char* kPackageKey = "channeluisource";
 
     testing_support::TempDir data_{"course-road"};
 };
@@ -69,12 +76,15 @@ TEST_F(CourseRoadTest, OpensThePlatformListsTheChannelsAndEntersChannelTwelve) {
     EXPECT_LT(result.frames, kMaxFrames);
     EXPECT_EQ(result.lessons, 30);
     EXPECT_EQ(stageNames(result),
-              (std::vector<std::string>{"welcome", "progress", "ready", "platform", "channel-list", "channel"}));
+              (std::vector<std::string>{"welcome", "progress", "ready", "platform", "channel-list", "transfer",
+                                        "channel"}));
     EXPECT_TRUE(result.unansweredTriples.empty()) << testing::PrintToString(result.unansweredTriples);
 
-    // The entry reads the host's course documents before it fetches the package it lacks, then the progress.
+    // The transfer screen asks for the operate state; the tap's entry reads the host's course documents before it
+    // fetches the package it lacks, then the progress.
     const std::vector<std::string> expected = {
         kJavaUtil + " nativeReqCommand " + kPathRequest + " channel/list",
+        kJavaUtil + " nativeReqCommand " + kPathRequest + " peltvapp/apprec",
         kJavaUtil + " getTaskuniturlPath ()Ljava/lang/String;",
         kJavaUtil + " getChannelTaskFilePath (I)Ljava/lang/String;",
         kJavaUtil + " getChannelLineFilePath (I)Ljava/lang/String;",
@@ -92,6 +102,7 @@ TEST_F(CourseRoadTest, SecondVisitFindsThePackageDownloaded) {
     EXPECT_EQ(result.lessons, 30);
     const std::vector<std::string> expected = {
         kJavaUtil + " nativeReqCommand " + kPathRequest + " channel/list",
+        kJavaUtil + " nativeReqCommand " + kPathRequest + " peltvapp/apprec",
         kJavaUtil + " getTaskuniturlPath ()Ljava/lang/String;",
         kJavaUtil + " getChannelTaskFilePath (I)Ljava/lang/String;",
         kJavaUtil + " getChannelLineFilePath (I)Ljava/lang/String;",
@@ -111,15 +122,17 @@ TEST_F(CourseRoadTest, ChannelListErrorStillEndsTheRoad) {
     ASSERT_GE(stages.size(), 5u) << testing::PrintToString(stages);
     EXPECT_EQ(stages[3], "platform");
     EXPECT_EQ(stages[4], "channel-list");
-    // The queue sends a failed request once more before it hands "error" on.
+    // The queue sends a failed request once more before it hands "error" on; with no channel button to tap, the
+    // host's signal names the channel.
     const std::vector<std::string> calls = courseCalls(result);
     const std::vector<std::string> expected = {
         kJavaUtil + " nativeReqCommand " + kPathRequest + " channel/list",
         kJavaUtil + " nativeReqCommand " + kPathRequest + " channel/list",
+        kJavaUtil + " nativeReqCommand " + kPathRequest + " peltvapp/apprec",
         kJavaUtil + " nativeReqCommand " + kPathRequest + " channel/oneinfo",
     };
     ASSERT_GE(calls.size(), expected.size()) << testing::PrintToString(calls);
-    EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 3), expected);
+    EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 4), expected);
     EXPECT_TRUE(result.lineShown) << "the entry does not hang under the loading animation";
     EXPECT_EQ(result.lessons, 30);
 }
