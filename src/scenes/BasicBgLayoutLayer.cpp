@@ -63,7 +63,9 @@ BasicBgLayoutLayer* BasicBgLayoutLayer::create(const std::string& scenePath, con
     layer->autorelease();
     layer->interfaceType = type;
     layer->speechRoot = speech;
-    layer->setBackGround(scenePath, folder);
+    if (!scenePath.empty()) {
+        layer->setBackGround(scenePath, folder);
+    }
     return layer;
 }
 

@@ -107,7 +107,8 @@ public:
     using OutsideControlFunc = std::function<float(bgLyCbType, TouchArmature*, const std::string&)>;
 
     /// Builds the scene of `scenePath`, with pictures, sounds and particles in `sceneFolder` and NPC speech
-    /// configurations under `speechRoot`. Autoreleased; a scene file that fails gives an empty layer.
+    /// configurations under `speechRoot`. Autoreleased; a scene file that fails gives an empty layer. An empty
+    /// `scenePath` builds nothing yet: callers set their controllers first and then call `setBackGround`.
     static BasicBgLayoutLayer* create(const std::string& scenePath, const std::string& sceneFolder,
                                       const std::string& speechRoot, USE_INTERFACE_TYPE interfaceType);
     ~BasicBgLayoutLayer() override;
@@ -164,6 +165,7 @@ public:
     void setOutsideControlCallBackLua(int handler);
     int getTouchScriptHandler() const { return touchScriptHandler; }
     int getOutsideScriptHandler() const { return outsideScriptHandler; }
+    int getRefreshScriptHandler() const { return refreshScriptHandler; }
 
     // Registered as every touchable NPC's callbacks (the NPC is passed).
     virtual void ArmatrueTouchBegan(engine::Ref* object);
@@ -280,7 +282,8 @@ protected:
 };
 
 /// Offers the layer to content scripts as the class "BasicBgLayoutLayer" (derived from "cc.Node"):
-/// `BasicBgLayoutLayer.create (scenePath, sceneFolder, speechRoot, interfaceType)`, the script handlers
+/// `BasicBgLayoutLayer.create (scenePath, sceneFolder, speechRoot, interfaceType)`, `setBackGround (scenePath,
+/// sceneFolder)`, the script handlers
 /// `SetTargetAndCallLua`, `setOutsideControlCallBackLua` and `refreshActionLua (path, handler)` (handler ids from
 /// `cc.registerHandler`, owned by the layer once passed), `stopCurRefreshAction`, `getTouchArmature (name[,
 /// alsoSpecial])`, `getSpeicalToucharmture`, `setSpeicalToucharmture (name, character)`,

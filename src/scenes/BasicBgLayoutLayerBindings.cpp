@@ -59,6 +59,14 @@ template <void (BasicBgLayoutLayer::*Setter)(const std::string&, bool)> int setN
     return 0;
 }
 
+int setBackGround(lua_State* state) {
+    BasicBgLayoutLayer* layer = checkLayer(state);
+    const char* scenePath = luaL_checkstring(state, 2);
+    const char* folder = luaL_checkstring(state, 3);
+    layer->setBackGround(scenePath, folder);
+    return 0;
+}
+
 int refreshActionLua(lua_State* state) {
     BasicBgLayoutLayer* layer = checkLayer(state);
     const char* path = luaL_checkstring(state, 2);
@@ -131,6 +139,7 @@ void bindLayer(lua_State* state) {
         state, ScriptType,
         {
             {"create", create},
+            {"setBackGround", setBackGround},
             {"SetTargetAndCallLua", setHandler<&BasicBgLayoutLayer::SetTargetAndCallLua>},
             {"setOutsideControlCallBackLua", setHandler<&BasicBgLayoutLayer::setOutsideControlCallBackLua>},
             {"refreshActionLua", refreshActionLua},

@@ -47,6 +47,14 @@ public:
         clickSel = click;
     }
     void setTouchEnable(bool enable) override { touchEnable = enable; }
+    /// Ends what the last play waits for, as a real armature would in time: its loop, or else the movement.
+    void finishPlay() {
+        if (loopEndSel) {
+            endLoop();
+        } else {
+            endMovement();
+        }
+    }
     bool hasTouchTarget() const { return eventTarget && touchBeganSel && touchMovedSel && touchEndedSel; }
     /// Calls the stored touch callback of `phase` (0 began, 1 moved, 2 ended) as a touch would.
     void touch(int phase) {
