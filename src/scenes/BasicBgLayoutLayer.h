@@ -279,6 +279,8 @@ protected:
     /// Changes whenever a refresh starts or stops, so that work begun before (a controller's call, a walk's end)
     /// can tell that it no longer belongs to the refresh running.
     unsigned refreshRun = 0;
+    /// Sub-file actions being opened inside one another right now.
+    int subFileDepth = 0;
 };
 
 /// Offers the layer to content scripts as the class "BasicBgLayoutLayer" (derived from "cc.Node"):

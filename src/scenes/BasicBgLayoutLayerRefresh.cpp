@@ -26,6 +26,8 @@ constexpr float kAfterSpeechDelay = 0.01f;
 constexpr float kMinimumWalk = 0.0001f;
 // Automatic stacking orders of merged NPCs, as the scene file's own.
 constexpr int kAutoZStep = 5;
+// Sub-files opened one from another within one call.
+constexpr int kMaxSubFileDepth = 16;
 // Lines 0-2 are required; a file may add line 3.
 constexpr size_t kRequiredLines = 3;
 
@@ -406,7 +408,17 @@ void BasicBgLayoutLayer::startShowRefreshAction() {
                 ++actionIndex;
                 continue;
             }
+            // Sub-files that lead to each other without a step that takes time would recurse without end.
+            if (subFileDepth >= kMaxSubFileDepth) {
+                engine::logWarning("[bgscene] %s: sub-files lead to each other %d deep without a step that takes "
+                                   "time; the refresh ends",
+                                   refreshPath.c_str(), kMaxSubFileDepth);
+                RefreshActionEnd(0.0f);
+                return;
+            }
+            ++subFileDepth;
             refreshAction(folderOf(refreshPath) + action.text, std::move(end));
+            --subFileDepth;
             return;
         }
         case bgLyActions::CustomEventAction: {

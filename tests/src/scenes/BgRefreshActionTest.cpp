@@ -356,4 +356,19 @@ TEST_F(BgRefreshActionTest, AnEndCallbackMayStartTheNextRefresh) {
     EXPECT_EQ(second, 1);
 }
 
+TEST_F(BgRefreshActionTest, SubFilesThatLeadToEachOtherEndTheRefresh) {
+    put("loop/b.cfg", "a.cfg\nnull\nnull\n");
+    refresh("loop/a.cfg", "b.cfg\nnull\nnull\n");
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(layer->getRefreshPath(), "");
+    EXPECT_EQ(log_.count(engine::LogLevel::Warning, "sub-files lead to each other"), 1u);
+    // A loop through a step that takes time is content that repeats, not a fault.
+    put("loop/c.cfg", "cat,1,1|c.cfg\nnull\nnull\n");
+    refresh("loop/c.cfg", "cat,1,1|c.cfg\nnull\nnull\n");
+    for (int round = 0; round < 20; ++round) {
+        npc("cat")->endMovement();
+    }
+    EXPECT_EQ(layer->getRefreshPath(), "loop/c.cfg");
+}
+
 } // namespace
