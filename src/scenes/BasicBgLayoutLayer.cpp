@@ -13,6 +13,8 @@
 #include "scenes/Speak.h"
 #include "util/TextHelpers.h"
 
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -24,6 +26,20 @@ constexpr int kAutoZStep = 5;
 
 float readDecimal(const std::string& text) {
     return std::strtof(text.c_str(), nullptr);
+}
+
+// Configured numbers can be anything; an integer member takes the nearest value it can hold.
+int toIntClamped(float value) {
+    if (std::isnan(value)) {
+        return 0;
+    }
+    if (value >= static_cast<float>(INT_MAX)) {
+        return INT_MAX;
+    }
+    if (value <= static_cast<float>(INT_MIN)) {
+        return INT_MIN;
+    }
+    return static_cast<int>(value);
 }
 
 std::string orEmpty(const std::string& value) {
@@ -129,11 +145,11 @@ bool BasicBgLayoutLayer::parseSceneText(const std::string& text, const std::stri
         const std::vector<std::string> extra = splitComponents(head[3], ",", true);
         if (extra.size() >= 3) {
             out.extraPosSet = true;
-            out.extraPosX =
-                static_cast<int>(profile->transConfigPosX(static_cast<float>(__toInt(extra[0])), interfaceType)) +
-                xOffset;
+            out.extraPosX = toIntClamped(
+                std::trunc(profile->transConfigPosX(static_cast<float>(__toInt(extra[0])), interfaceType)) +
+                static_cast<float>(xOffset));
             out.extraPosY =
-                static_cast<int>(profile->transConfigGl_Y(static_cast<float>(__toInt(extra[1])), interfaceType));
+                toIntClamped(profile->transConfigGl_Y(static_cast<float>(__toInt(extra[1])), interfaceType));
             out.extraScale = profile->transConfigScale(readDecimal(extra[2]), interfaceType);
         }
     }

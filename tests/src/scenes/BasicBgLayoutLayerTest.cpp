@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -118,6 +119,11 @@ TEST_F(BasicBgLayoutLayerTest, LineZeroGivesMusicParticleAndExtraPosition) {
     EXPECT_EQ(scene.extraPosX, 63);
     EXPECT_EQ(scene.extraPosY, 20);
     EXPECT_FLOAT_EQ(scene.extraScale, 2);
+
+    // Positions beyond what an integer holds take the nearest one.
+    ASSERT_TRUE(layer->parseSceneText("bg.png|1|null|99999999999,-99999999999,1\n", "test.cfg", scene));
+    EXPECT_EQ(scene.extraPosX, INT_MAX);
+    EXPECT_EQ(scene.extraPosY, INT_MIN);
 
     ASSERT_TRUE(layer->parseSceneText("null|null|null|null\n", "test.cfg", scene));
     EXPECT_EQ(scene.bgName, "");
