@@ -16,7 +16,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static std::string folder;
-    static BasicBgLayoutLayer* layer = [] {
+    static bool ready = [] {
         engine::setLogSink([](engine::LogLevel, const std::string&) {});
         engine::Director::getInstance()->setOpenGLView(engine::GLView::create(engine::Size(1280, 720)));
         char pattern[] = "/tmp/refresh-fuzz-XXXXXX";
@@ -24,11 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         engine::FileUtils::getInstance()->setDefaultResourceRootPath(folder);
         ArmatureDataDeal::setInterfaceType(INTERFACE_TYPE_1280);
         ArmatureDataDeal::sharedDataDeal();
-        BasicBgLayoutLayer* made = BasicBgLayoutLayer::create("", "scene/", "speech/", INTERFACE_TYPE_1280);
-        made->retain();
-        return made;
+        return true;
     }();
+    (void)ready;
     engine::PoolManager::ScopedPool pool;
+    // A fresh layer per input: what one file merges must not pile up for the next.
+    BasicBgLayoutLayer* layer = BasicBgLayoutLayer::create("", "scene/", "speech/", INTERFACE_TYPE_1280);
     const std::string text(reinterpret_cast<const char*>(data), size);
     for (const std::string& line : BasicBgLayoutLayer::splitRefreshLines(text)) {
         layer->parseRefreshActions(line);
