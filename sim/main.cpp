@@ -24,7 +24,8 @@ namespace fs = std::filesystem;
 const char* const kUsage =
     "usage: pelorin-sim [--road NAME] [--content DIR] [--screenshot DIR] [--data DIR]\n"
     "                   [--requests server|late|error|garbage|never] [--max-frames N] [--window]\n"
-    "  --road NAME       first-launch, launch or course; without it the main job runs all three, in that order\n"
+    "  --road NAME       first-launch, launch, course or bg-scene; without it the main job runs all four, in that\n"
+    "                    order\n"
     "  --content DIR     the content pack (default: the repository's assets/)\n"
     "  --screenshot DIR  pictures of the stages, the contact sheet and host-calls.log (default out/sim/);\n"
     "                    an empty DIR draws nothing and writes no files\n"
@@ -122,11 +123,14 @@ int main(int argc, char** argv) {
         options.stayOpen = window && i + 1 == roads.size();
         sim::RoadResult result = sim::runRoad(roads[i], options);
         const bool course = roads[i] == "course";
+        const bool bgScene = roads[i] == "bg-scene";
         print("[" + roads[i] + "] " + (result.ready ? "reached \"setAllReady\"" : "did not reach \"setAllReady\"") +
               (course ? result.lineShown ? ", entered the channel and showed its line" : ", showed no channel line"
                       : "") +
+              (bgScene ? result.sceneDone ? ", played the module's refreshes to the end" : ", did not end the module"
+                       : "") +
               " in " + std::to_string(result.frames) + " frames");
-        allReady = allReady && result.ready && (!course || result.lineShown);
+        allReady = allReady && result.ready && (!course || result.lineShown) && (!bgScene || result.sceneDone);
         for (sim::RoadStage& stage : result.stages) {
             stages.push_back(std::move(stage));
         }

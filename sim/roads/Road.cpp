@@ -21,6 +21,7 @@
 #include "session/Utils.h"
 #include "session/pelStaticData.h"
 #include "sim/host/AppEntry.h"
+#include "sim/roads/BgSceneRoad.h"
 #include "sim/roads/SimWindow.h"
 #include "stats/DataClond.h"
 #include "stats/DataClondFiles.h"
@@ -28,6 +29,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <set>
 #include <system_error>
@@ -47,6 +49,8 @@ struct Script {
     bool reopen = false;
     /// After "setAllReady", open the course platform and enter a channel.
     bool course = false;
+    /// After "setAllReady", open the background-scene module behind a loading scene and play it.
+    bool bgScene = false;
 };
 
 // The request key of the channel list, as the course data model sends it.
@@ -73,6 +77,13 @@ int pictureDelay(const std::string& stage) {
     }
     if (stage == "platform") {
         return 10;
+    }
+    // The module's steps are pictured while they are under way.
+    if (stage == "bg-scene") {
+        return 20;
+    }
+    if (stage.compare(0, 3, "bg-") == 0 && stage != "bg-done") {
+        return 12;
     }
     return 0;
 }
@@ -153,6 +164,7 @@ Script scriptOf(const std::string& name) {
     script.firstInstall = name == "first-launch";
     script.reopen = name == "launch";
     script.course = name == "course";
+    script.bgScene = name == "bg-scene";
     return script;
 }
 
@@ -192,7 +204,7 @@ public:
         std::error_code error;
         fs::create_directories(options_.data + "writable/", error);
         fs::create_directories(options_.data + "sdcard/", error);
-        if ((script_.reopen || script_.course) && !hasEarlierRun(options_)) {
+        if ((script_.reopen || script_.course || script_.bgScene) && !hasEarlierRun(options_)) {
             print("no earlier run in " + options_.data + "; a quiet first launch installs the app first");
             RoadOptions quiet = options_;
             quiet.pictures.clear();
@@ -255,15 +267,21 @@ public:
             const LoadingView view = lookAtLoading();
             keepFrameWhilePending();
 
+            if (bgScene_) {
+                for (const std::string& stage : bgScene_->step(frame_)) {
+                    enterStage(stage);
+                }
+            }
+            const bool inModule = bgScene_ && bgScene_->isShown();
             const std::string state = stateOf(view);
-            // On the platform the loading scene has gone; its stages are over.
-            if (!state.empty() && state != stage_ && courseStep_ == CourseStep::None) {
+            // On the platform and in the module the loading scene has gone; its stages are over.
+            if (!state.empty() && state != stage_ && courseStep_ == CourseStep::None && !inModule) {
                 enterStage(state);
             }
             if (courseStep_ != CourseStep::None) {
                 stepCourse();
             }
-            if (courseStep_ == CourseStep::None && view.progressText != progress) {
+            if (courseStep_ == CourseStep::None && !inModule && view.progressText != progress) {
                 progress = view.progressText;
                 if (!progress.empty()) {
                     print("frame " + std::to_string(frame_) + ": progress " + progress + " (" +
@@ -288,6 +306,15 @@ public:
             if (onFrame_) {
                 onFrame_(RoadFrame{frame_, view, stage_, host});
             }
+            if (bgScene_ && bgScene_->isDone() && !result_.sceneDone) {
+                result_.sceneDone = true;
+                if (holding) {
+                    print("frame " + std::to_string(frame_) + ": the road is done; close the window to end");
+                    continue;
+                }
+                ++frame_;
+                break;
+            }
             if (courseStep_ == CourseStep::Done && !result_.lineShown) {
                 result_.lineShown = true;
                 if (holding) {
@@ -303,6 +330,12 @@ public:
                     openPlatform();
                     continue;
                 }
+                if (script_.bgScene) {
+                    bgScene_ = std::make_unique<BgSceneRoad>([this](const std::string& line) { print(line); });
+                    if (bgScene_->open()) {
+                        continue;
+                    }
+                }
                 if (holding) {
                     print("frame " + std::to_string(frame_) + ": the road is done; close the window to end");
                     continue;
@@ -317,6 +350,13 @@ public:
         } else if (script_.course && !result_.lineShown && !result_.closed) {
             print("gave up after " + std::to_string(frame_) + " frames without the line of channel " +
                   std::to_string(options_.courseChannel));
+        }
+        if (script_.bgScene && !result_.closed) {
+            if (!result_.sceneDone) {
+                print("gave up after " + std::to_string(frame_) + " frames before the module's last refresh ended");
+            }
+            result_.tapsAnswered = bgScene_ ? bgScene_->tapsAnswered() : 0;
+            print("the module answered " + std::to_string(result_.tapsAnswered) + " taps");
         }
         if (script_.course) {
             result_.lessons = lessonsOf(options_.courseChannel);
@@ -386,7 +426,8 @@ private:
     // Stages the loading passes through have their picture a little later, or from the frame before the next one
     // when that comes first; the progress and "setAllReady" are pictured in the frame they happen.
     void enterStage(const std::string& stage) {
-        const bool passing = stage != "progress" && stage != "ready";
+        // The module's scene is pictured once it has settled, whatever its first step does meanwhile.
+        const bool passing = stage != "progress" && stage != "ready" && stage != "bg-scene";
         if (passing) {
             for (size_t i = 0; i < pending_.size();) {
                 if (pending_[i].passing) {
@@ -466,6 +507,7 @@ private:
     const Script script_;
     RoadResult result_;
     CourseStep courseStep_ = CourseStep::None;
+    std::unique_ptr<BgSceneRoad> bgScene_;
     int frame_ = 0;
     bool drawing_ = false;
     std::string stage_;
@@ -514,7 +556,7 @@ void drawCell(std::vector<uint8_t>& sheet, int sheetWidth, int left, int top, co
 } // namespace
 
 const std::vector<std::string>& roadNames() {
-    static const std::vector<std::string> names = {"first-launch", "launch", "course"};
+    static const std::vector<std::string> names = {"first-launch", "launch", "course", "bg-scene"};
     return names;
 }
 
