@@ -24,7 +24,8 @@ namespace fs = std::filesystem;
 const char* const kUsage =
     "usage: pelorin-sim [--road NAME] [--content DIR] [--screenshot DIR] [--data DIR]\n"
     "                   [--requests server|late|error|garbage|never] [--max-frames N] [--window]\n"
-    "  --road NAME       first-launch, launch or course; without it the main job runs all three, in that order\n"
+    "  --road NAME       first-launch, launch, course, lesson or bg-scene; without it the main job runs all five,\n"
+    "                    in that order\n"
     "  --content DIR     the content pack (default: the repository's assets/)\n"
     "  --screenshot DIR  pictures of the stages, the contact sheet and host-calls.log (default out/sim/);\n"
     "                    an empty DIR draws nothing and writes no files\n"
@@ -32,6 +33,28 @@ const char* const kUsage =
     "  --requests MODE   how the modelled server answers requests (default server)\n"
     "  --max-frames N    frames of 1/60 s one road may take (default 2400)\n"
     "  --window          an SDL2 window, the mouse as touch; it stays open after the roads until closed\n";
+
+// What a road did beyond the launch, and whether that is all it should have done.
+struct Verdict {
+    bool ok = true;
+    std::string text;
+};
+
+Verdict verdictOf(const std::string& road, const sim::RoadResult& result) {
+    if (road == "course") {
+        return {result.lineShown, result.lineShown ? ", entered the channel and showed its line"
+                                                   : ", showed no channel line"};
+    }
+    if (road == "lesson") {
+        return {result.lessonDone, result.lessonDone ? ", played a lesson and moved on after its rewards"
+                                                     : ", did not finish the lesson's rewards"};
+    }
+    if (road == "bg-scene") {
+        return {result.sceneDone, result.sceneDone ? ", played the module's refreshes to the end"
+                                                   : ", did not end the module"};
+    }
+    return {};
+}
 
 std::string slashed(std::string path) {
     if (!path.empty() && path.back() != '/') {
@@ -121,12 +144,10 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < roads.size(); ++i) {
         options.stayOpen = window && i + 1 == roads.size();
         sim::RoadResult result = sim::runRoad(roads[i], options);
-        const bool course = roads[i] == "course";
+        const Verdict verdict = verdictOf(roads[i], result);
         print("[" + roads[i] + "] " + (result.ready ? "reached \"setAllReady\"" : "did not reach \"setAllReady\"") +
-              (course ? result.lineShown ? ", entered the channel and showed its line" : ", showed no channel line"
-                      : "") +
-              " in " + std::to_string(result.frames) + " frames");
-        allReady = allReady && result.ready && (!course || result.lineShown);
+              verdict.text + " in " + std::to_string(result.frames) + " frames");
+        allReady = allReady && result.ready && verdict.ok;
         for (sim::RoadStage& stage : result.stages) {
             stages.push_back(std::move(stage));
         }

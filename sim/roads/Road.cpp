@@ -23,6 +23,7 @@
 #include "session/Utils.h"
 #include "session/pelStaticData.h"
 #include "sim/host/AppEntry.h"
+#include "sim/roads/BgSceneRoad.h"
 #include "sim/roads/SimWindow.h"
 #include "stats/DataClond.h"
 #include "stats/DataClondFiles.h"
@@ -30,6 +31,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <set>
 #include <system_error>
@@ -51,6 +53,8 @@ struct Script {
     bool course = false;
     /// In the channel, play its current lesson and follow the rewards.
     bool lesson = false;
+    /// After "setAllReady", open the background-scene module behind a loading scene and play it.
+    bool bgScene = false;
 };
 
 // Request keys whose answers the printout shows (shortened).
@@ -75,6 +79,13 @@ int pictureDelay(const std::string& stage) {
     }
     if (stage == "platform") {
         return 10;
+    }
+    // The module's steps are pictured while they are under way.
+    if (stage == "bg-scene") {
+        return 20;
+    }
+    if (stage.compare(0, 3, "bg-") == 0 && stage != "bg-done") {
+        return 12;
     }
     return 0;
 }
@@ -156,6 +167,7 @@ Script scriptOf(const std::string& name) {
     script.reopen = name == "launch";
     script.lesson = name == "lesson";
     script.course = name == "course" || script.lesson;
+    script.bgScene = name == "bg-scene";
     return script;
 }
 
@@ -184,7 +196,7 @@ public:
         std::error_code error;
         fs::create_directories(options_.data + "writable/", error);
         fs::create_directories(options_.data + "sdcard/", error);
-        if ((script_.reopen || script_.course) && !hasEarlierRun(options_)) {
+        if ((script_.reopen || script_.course || script_.bgScene) && !hasEarlierRun(options_)) {
             print("no earlier run in " + options_.data + "; a quiet first launch installs the app first");
             RoadOptions quiet = options_;
             quiet.pictures.clear();
@@ -251,16 +263,22 @@ public:
             const LoadingView view = lookAtLoading();
             keepFrameWhilePending();
 
+            if (bgScene_) {
+                for (const std::string& stage : bgScene_->step(frame_)) {
+                    enterStage(stage);
+                }
+            }
+            const bool inModule = bgScene_ && bgScene_->isShown();
             const std::string state = stateOf(view);
-            // On the platform the loading scene has gone; its stages are over.
+            // On the platform and in the module the loading scene has gone; its stages are over.
             const bool onPlatform = course_ && course_->started();
-            if (!state.empty() && state != stage_ && !onPlatform) {
+            if (!state.empty() && state != stage_ && !onPlatform && !inModule) {
                 enterStage(state);
             }
             if (onPlatform) {
                 course_->afterFrame(frame_);
             }
-            if (!onPlatform && view.progressText != progress) {
+            if (!onPlatform && !inModule && view.progressText != progress) {
                 progress = view.progressText;
                 if (!progress.empty()) {
                     print("frame " + std::to_string(frame_) + ": progress " + progress + " (" +
@@ -285,6 +303,15 @@ public:
             if (onFrame_) {
                 onFrame_(RoadFrame{frame_, view, stage_, host});
             }
+            if (bgScene_ && bgScene_->isDone() && !result_.sceneDone) {
+                result_.sceneDone = true;
+                if (holding) {
+                    print("frame " + std::to_string(frame_) + ": the road is done; close the window to end");
+                    continue;
+                }
+                ++frame_;
+                break;
+            }
             if (course_ && course_->finished() && !courseFinished) {
                 courseFinished = true;
                 result_.lineShown = course_->lineShown();
@@ -304,6 +331,12 @@ public:
                     course_->open(frame_);
                     continue;
                 }
+                if (script_.bgScene) {
+                    bgScene_ = std::make_unique<BgSceneRoad>([this](const std::string& line) { print(line); });
+                    if (bgScene_->open()) {
+                        continue;
+                    }
+                }
                 if (holding) {
                     print("frame " + std::to_string(frame_) + ": the road is done; close the window to end");
                     continue;
@@ -320,6 +353,13 @@ public:
         } else if (script_.course && !result_.lineShown && !result_.closed) {
             print("gave up after " + std::to_string(frame_) + " frames without the line of channel " +
                   std::to_string(options_.courseChannel));
+        }
+        if (script_.bgScene && !result_.closed) {
+            if (!result_.sceneDone) {
+                print("gave up after " + std::to_string(frame_) + " frames before the module's last refresh ended");
+            }
+            result_.tapsAnswered = bgScene_ ? bgScene_->tapsAnswered() : 0;
+            print("the module answered " + std::to_string(result_.tapsAnswered) + " taps");
         }
         if (script_.course) {
             result_.lessons = CourseSteps::lessonsOf(options_.courseChannel);
@@ -340,7 +380,8 @@ private:
     // Stages the loading passes through have their picture a little later, or from the frame before the next one
     // when that comes first; the progress and "setAllReady" are pictured in the frame they happen.
     void enterStage(const std::string& stage) {
-        const bool passing = stage != "progress" && stage != "ready";
+        // The module's scene is pictured once it has settled, whatever its first step does meanwhile.
+        const bool passing = stage != "progress" && stage != "ready" && stage != "bg-scene";
         if (passing) {
             for (size_t i = 0; i < pending_.size();) {
                 if (pending_[i].passing) {
@@ -420,6 +461,7 @@ private:
     const Script script_;
     RoadResult result_;
     std::optional<CourseSteps> course_;
+    std::unique_ptr<BgSceneRoad> bgScene_;
     int frame_ = 0;
     bool drawing_ = false;
     std::string stage_;
@@ -468,7 +510,7 @@ void drawCell(std::vector<uint8_t>& sheet, int sheetWidth, int left, int top, co
 } // namespace
 
 const std::vector<std::string>& roadNames() {
-    static const std::vector<std::string> names = {"first-launch", "launch", "course", "lesson"};
+    static const std::vector<std::string> names = {"first-launch", "launch", "course", "lesson", "bg-scene"};
     return names;
 }
 

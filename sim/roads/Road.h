@@ -68,6 +68,10 @@ struct RoadResult {
     /// The "course" road: lessons (head item not counted) of the entered channel's line in the course data model
     /// when the road ended.
     int lessons = 0;
+    /// The "bg-scene" road: the module's controller reported that its last refresh ended.
+    bool sceneDone = false;
+    /// The "bg-scene" road: taps on NPCs the module's controller answered.
+    int tapsAnswered = 0;
     int frames = 0;
     std::vector<RoadStage> stages;
     std::vector<std::string> unansweredTriples;
@@ -80,7 +84,9 @@ const std::vector<std::string>& roadNames();
 /// Runs road `name` ("first-launch": a first install from the welcome to "setAllReady", with the settings
 /// hand-over; "launch": a later launch on what an earlier run left, then the main view opened again behind the
 /// mascot's fly-in and fly-out; "course": a later launch, then host signal 1001 opens the course platform, the
-/// channel list is answered, and host signal 1016 enters `RoadOptions::courseChannel` until its line is shown)
+/// channel list is answered, and host signal 1016 enters `RoadOptions::courseChannel` until its line is shown;
+/// "bg-scene": a later launch, then the background-scene module opens behind a loading scene and plays its
+/// refreshes, with a tap on an NPC on the way)
 /// as a new process of the app against a fresh host model. Frames are 1/60 s, the
 /// skeletal factory's workers finish what they hold before each frame, so every run draws the same pictures.
 /// `onFrame` runs after every frame. Engine thread.

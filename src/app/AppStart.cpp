@@ -4,16 +4,19 @@
 #include "characters/TouchArmature.h"
 #include "engine/app/AppRunner.h"
 #include "resources/ArmatureDataDeal.h"
+#include "scenes/BasicBgLayoutLayer.h"
 #include "scenes/SoundUtil.h"
 
 #include <memory>
 
 void AppStart::initHook() {
     if (!engine::Application::getInstance()) {
-        // Content scripts reach the audio adapter, the characters and the resource lists through these bindings.
+        // Content scripts reach the audio adapter, the characters, the resource lists and the background scenes through
+        // these bindings.
         registerSoundUtilScriptBindings();
         registerTouchArmatureScriptBindings();
         registerArmatureDataDealScriptBindings();
+        registerBasicBgLayoutLayerScriptBindings();
         engine::Application::install(std::make_unique<AppDelegate>());
     }
 }

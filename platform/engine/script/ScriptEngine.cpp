@@ -246,13 +246,16 @@ void ScriptEngine::pushObject(lua_State* state, Ref* object, const char* typeNam
 
 // --- calls -----------------------------------------------------------------------------------------------------
 
-bool ScriptEngine::protectedCall(int numArgs, int base, const char* what, double* result) {
+bool ScriptEngine::protectedCall(int numArgs, int base, const char* what, double* result, bool* isNumber) {
     lua_pushcfunction(state_, scriptTraceback);
     lua_insert(state_, base + 1);
     int status = lua_pcall(state_, numArgs, 1, base + 1);
     bool ok = status == LUA_OK;
     if (ok) {
         *result = numberAt(state_, -1);
+        if (isNumber) {
+            *isNumber = lua_type(state_, -1) == LUA_TNUMBER;
+        }
     } else {
         const char* message = lua_tostring(state_, -1);
         logError("[script] error in %s: %s", what, message ? message : "(no message)");
@@ -262,14 +265,29 @@ bool ScriptEngine::protectedCall(int numArgs, int base, const char* what, double
 }
 
 double ScriptEngine::executeFunctionReturningNumber(int handler, int numArgs) {
+    double result = 0;
+    return runHandler(handler, numArgs, &result, nullptr) ? result : 0;
+}
+
+bool ScriptEngine::executeFunctionForNumber(int handler, int numArgs, double& result) {
+    double value = 0;
+    bool isNumber = false;
+    if (!runHandler(handler, numArgs, &value, &isNumber) || !isNumber) {
+        return false;
+    }
+    result = value;
+    return true;
+}
+
+bool ScriptEngine::runHandler(int handler, int numArgs, double* result, bool* isNumber) {
     ENGINE_ASSERT_ENGINE_THREAD();
     if (!state_) {
-        return 0;
+        return false;
     }
     int top = lua_gettop(state_);
     if (numArgs < 0 || numArgs > top) {
         logError("[script] handler %d called with %d arguments but %d values on the stack", handler, numArgs, top);
-        return 0;
+        return false;
     }
     int base = top - numArgs;
     lua_checkstack(state_, 3);
@@ -279,12 +297,11 @@ double ScriptEngine::executeFunctionReturningNumber(int handler, int numArgs) {
     if (lua_type(state_, -1) != LUA_TFUNCTION) {
         logWarning("[script] no script handler %d (removed or never registered)", handler);
         lua_settop(state_, base);
-        return 0;
+        return false;
     }
     lua_insert(state_, base + 1);
     std::string what = "script handler " + std::to_string(handler);
-    double result = 0;
-    return protectedCall(numArgs, base, what.c_str(), &result) ? result : 0;
+    return protectedCall(numArgs, base, what.c_str(), result, isNumber);
 }
 
 int ScriptEngine::executeFunctionByHandler(int handler, int numArgs) {

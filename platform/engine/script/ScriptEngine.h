@@ -87,6 +87,9 @@ public:
     double executeFunctionReturningNumber(int handler, int numArgs);
     /// The same, truncated to int (clamped to the int range).
     int executeFunctionByHandler(int handler, int numArgs);
+    /// As executeFunctionReturningNumber, for callers that must tell "no number" from 0: true when the call ran
+    /// and its first result is a Lua number (stored in `result`); false otherwise, `result` unchanged.
+    bool executeFunctionForNumber(int handler, int numArgs, double& result);
     /// Pushes `args` in order (integers, numbers, booleans, texts, ScriptObject) and calls the handler.
     template <typename... Args> double callHandler(int handler, const Args&... args) {
         (pushArgument(args), ...);
@@ -120,7 +123,9 @@ private:
     ScriptEngine();
     void shutdown();
     void ensureCollectHook();
-    bool protectedCall(int numArgs, int base, const char* what, double* result);
+    bool protectedCall(int numArgs, int base, const char* what, double* result, bool* isNumber = nullptr);
+    /// Calls the handler with the top `numArgs` values; false (logged) on error or for an unknown id.
+    bool runHandler(int handler, int numArgs, double* result, bool* isNumber);
     void forgetUserdata(uint64_t id);
 
     template <typename T> void pushArgument(const T& value) {
