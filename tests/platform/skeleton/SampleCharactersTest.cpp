@@ -372,7 +372,7 @@ TEST_F(SampleCharactersTest, MovementSoundTablesNameMovementsAndFilesThatExist) 
 TEST_F(SampleCharactersTest, SayingsNameMascotMovementsAndSoundsThatExist) {
     const ArmatureData* mascot = sampleWith("PEL6ZH")->data->getArmature("PEL6ZH");
     const std::vector<std::string> sayings = assetFiles("action.cfg");
-    EXPECT_EQ(sayings.size(), 3u + 41u);
+    EXPECT_EQ(sayings.size(), 3u + 41u + 2u); // the launch, the course platform, the background-scene module
     for (const std::string& saying : sayings) {
         const std::vector<std::string> lines = split(readFile(kAssets + saying), '\n');
         ASSERT_FALSE(lines.empty()) << saying;
