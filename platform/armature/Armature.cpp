@@ -72,8 +72,7 @@ Armature* Armature::create(const std::string& name, int startIndex) {
     return armature;
 }
 
-Armature* Armature::createWithData(std::shared_ptr<const ArmatureFileData> file, const ArmatureData* data,
-                                   int depth) {
+Armature* Armature::createWithData(std::shared_ptr<const ArmatureFileData> file, const ArmatureData* data, int depth) {
     if (!file || !data) {
         return nullptr;
     }
@@ -458,7 +457,8 @@ void Armature::draw(engine::Renderer* renderer, const engine::Mat4& transform, u
             states_[i].display->visit(renderer, transform * engine::Mat4::fromAffine(states_[i].world), flags);
             continue;
         }
-        if (head && (picture.texture != head->texture || picture.state != head->state || picture.blend != head->blend)) {
+        if (head &&
+            (picture.texture != head->texture || picture.state != head->state || picture.blend != head->blend)) {
             submitRun(renderer, base, z, runFirst, at, runCount);
             runCount = 0;
         }
@@ -497,8 +497,12 @@ void Armature::submitRun(engine::Renderer* renderer, const engine::AffineTransfo
         engine::QuadVertex* vertices[4] = {&out->tl, &out->bl, &out->tr, &out->br};
         for (int c = 0; c < 4; ++c) {
             const Picture::Corner& corner = picture.corners[c];
-            *vertices[c] = {m.a * corner.x + m.c * corner.y + m.tx, m.b * corner.x + m.d * corner.y + m.ty, z, color,
-                            corner.u, corner.v};
+            *vertices[c] = {m.a * corner.x + m.c * corner.y + m.tx,
+                            m.b * corner.x + m.d * corner.y + m.ty,
+                            z,
+                            color,
+                            corner.u,
+                            corner.v};
         }
         ++out;
     }

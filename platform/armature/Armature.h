@@ -85,7 +85,7 @@ private:
         BoneTransform local;
         BoneTransform from; ///< the pose a transition blends from
         const MovementBoneData* track = nullptr;
-        int dataIndex = -1; ///< in the armature data; -1 for a bone added at run time
+        int dataIndex = -1;              ///< in the armature data; -1 for a bone added at run time
         engine::Node* display = nullptr; ///< owned by the bone's entry
         int parent = -1;
         int key = 0;         ///< key of `track` in force
@@ -126,8 +126,8 @@ private:
         poseStale_ = false;
     }
     void refreshPicture(size_t bone);
-    void submitRun(engine::Renderer* renderer, const engine::AffineTransform& base, float z, size_t first,
-                   size_t end, size_t count);
+    void submitRun(engine::Renderer* renderer, const engine::AffineTransform& base, float z, size_t first, size_t end,
+                   size_t count);
 
     std::shared_ptr<const ArmatureFileData> file_;
     const ArmatureData* data_ = nullptr;

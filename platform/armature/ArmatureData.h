@@ -68,9 +68,9 @@ float easeProgress(TweenType type, float progress);
 struct FrameData {
     int start = 0; ///< frame the key takes effect at
     BoneTransform transform;
-    float alpha = 1.0f;    ///< 0..1
-    int displayIndex = 0;  ///< -1 hides the bone's display
-    int zOrder = 0;        ///< absolute draw order of the bone from this key on
+    float alpha = 1.0f;   ///< 0..1
+    int displayIndex = 0; ///< -1 hides the bone's display
+    int zOrder = 0;       ///< absolute draw order of the bone from this key on
     TweenType tween = TweenType::Linear;
 };
 
@@ -83,10 +83,10 @@ struct MovementBoneData {
 
 struct MovementData {
     std::string name;
-    int duration = 1;    ///< frames; at least 1
-    int durationTo = 0;  ///< frames a play blends from the previous pose
-    bool loop = false;   ///< how it plays when the caller asks for the authored loop
-    float speed = 1.0f;  ///< authored speed factor
+    int duration = 1;   ///< frames; at least 1
+    int durationTo = 0; ///< frames a play blends from the previous pose
+    bool loop = false;  ///< how it plays when the caller asks for the authored loop
+    float speed = 1.0f; ///< authored speed factor
     std::vector<MovementBoneData> bones;
 };
 

@@ -160,8 +160,7 @@ std::shared_ptr<const ArmatureFileData> ArmatureDataManager::getFileOfArmature(c
 
 // --- loading over frames ----------------------------------------------------------------------------------------
 
-void ArmatureDataManager::addArmatureFileInfoAsync(const std::string& file, LoadCallback callback,
-                                                   const void* target) {
+void ArmatureDataManager::addArmatureFileInfoAsync(const std::string& file, LoadCallback callback, const void* target) {
     queue_.push_back({file, std::move(callback), target});
     scheduleTick();
 }
@@ -177,8 +176,7 @@ void ArmatureDataManager::cancelAsyncLoads(const void* target) {
 
 void ArmatureDataManager::scheduleTick() {
     // Scheduling again is harmless (the key is kept), and reaches a director made since the last load.
-    engine::Director::getInstance()->getScheduler()->schedule([this](float) { tick(); }, this, 0.0f, false,
-                                                              kTickKey);
+    engine::Director::getInstance()->getScheduler()->schedule([this](float) { tick(); }, this, 0.0f, false, kTickKey);
     ticking_ = true;
 }
 

@@ -74,9 +74,9 @@ private:
     void scheduleTick();
     void unscheduleTick();
 
-    std::map<std::string, Loaded> files_;                       ///< by full path
-    std::map<std::string, std::string> armatureFiles_;          ///< armature name → file key
-    std::map<std::string, std::string> animationFiles_;         ///< animation name → file key
+    std::map<std::string, Loaded> files_;               ///< by full path
+    std::map<std::string, std::string> armatureFiles_;  ///< armature name → file key
+    std::map<std::string, std::string> animationFiles_; ///< animation name → file key
     std::vector<Request> queue_;
     bool ticking_ = false;
 };

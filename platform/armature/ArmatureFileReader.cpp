@@ -174,8 +174,8 @@ public:
 
     bool tween(const pugi::xml_node& node, TweenType& out) {
         static const std::pair<const char*, TweenType> kTweens[] = {
-            {"none", TweenType::None},        {"linear", TweenType::Linear},       {"quadIn", TweenType::QuadIn},
-            {"quadOut", TweenType::QuadOut},  {"quadInOut", TweenType::QuadInOut}, {"sineInOut", TweenType::SineInOut},
+            {"none", TweenType::None},       {"linear", TweenType::Linear},       {"quadIn", TweenType::QuadIn},
+            {"quadOut", TweenType::QuadOut}, {"quadInOut", TweenType::QuadInOut}, {"sineInOut", TweenType::SineInOut},
         };
         const pugi::xml_attribute found = node.attribute("tween");
         if (!found) {
@@ -230,8 +230,7 @@ public:
     }
 
     bool movement(const pugi::xml_node& node, const ArmatureData& armature, MovementData& out) {
-        if (!name(node, "name", out.name) ||
-            !integer(node, "duration", 1, Limits::MaxDuration, out.duration) ||
+        if (!name(node, "name", out.name) || !integer(node, "duration", 1, Limits::MaxDuration, out.duration) ||
             !integer(node, "durationTo", 0, Limits::MaxDuration, out.durationTo) ||
             !number(node, "speed", 1000.0f, out.speed)) {
             return false;
@@ -338,11 +337,10 @@ int lineOf(const char* bytes, size_t size, ptrdiff_t offset) {
 
 std::shared_ptr<const ArmatureFileData> readArmatureFile(const char* bytes, size_t size, const std::string& origin) {
     pugi::xml_document document;
-    const pugi::xml_parse_result parsed =
-        document.load_buffer(bytes, size, pugi::parse_default, pugi::encoding_utf8);
+    const pugi::xml_parse_result parsed = document.load_buffer(bytes, size, pugi::parse_default, pugi::encoding_utf8);
     if (!parsed) {
-        engine::logWarning("[armature] %s line %d: not XML (%s)", origin.c_str(),
-                           lineOf(bytes, size, parsed.offset), parsed.description());
+        engine::logWarning("[armature] %s line %d: not XML (%s)", origin.c_str(), lineOf(bytes, size, parsed.offset),
+                           parsed.description());
         return nullptr;
     }
     auto data = std::make_shared<ArmatureFileData>();

@@ -17,11 +17,11 @@ std::shared_ptr<const ArmatureFileData> readArmatureFile(const char* bytes, size
 
 /// Limits the reader enforces, so that outside files cannot ask for unbounded memory or work.
 struct ArmatureFileLimits {
-    static constexpr int MaxBones = 1024;         ///< per armature
-    static constexpr int MaxDisplays = 256;       ///< per bone
-    static constexpr int MaxMovements = 1024;     ///< per animation
-    static constexpr int MaxFrames = 10000;       ///< per bone track
-    static constexpr int MaxDuration = 1000000;   ///< frames
+    static constexpr int MaxBones = 1024;          ///< per armature
+    static constexpr int MaxDisplays = 256;        ///< per bone
+    static constexpr int MaxMovements = 1024;      ///< per animation
+    static constexpr int MaxFrames = 10000;        ///< per bone track
+    static constexpr int MaxDuration = 1000000;    ///< frames
     static constexpr float MaxCoordinate = 1.0e6f; ///< points and degrees
     static constexpr float MaxScale = 1.0e4f;
     static constexpr size_t MaxNameLength = 1024;

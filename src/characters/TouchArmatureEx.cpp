@@ -62,9 +62,8 @@ TouchArmatureEx* TouchArmatureEx::create(const std::string& name, int tag, int i
 
 TouchArmatureEx* TouchArmatureEx::create(const std::string& name, const char* movement, int tag) {
     const std::string movementName = movement ? movement : "";
-    return createShowing(name, tag, std::string(), [&](TouchArmatureEx* facade) {
-        facade->changeArmature(name.c_str(), movementName.c_str());
-    });
+    return createShowing(name, tag, std::string(),
+                         [&](TouchArmatureEx* facade) { facade->changeArmature(name.c_str(), movementName.c_str()); });
 }
 
 TouchArmatureEx* TouchArmatureEx::create(const std::string& name, int tag, const std::string& npcId) {
@@ -140,9 +139,8 @@ bool TouchArmatureEx::showArmature(const std::string& name, const std::function<
 
 bool TouchArmatureEx::changeArmature(const char* name, int index) {
     const std::string armatureName = name ? name : "";
-    return showArmature(armatureName, [&](TouchArmature* inner) {
-        return inner->changeArmature(armatureName.c_str(), index);
-    });
+    return showArmature(armatureName,
+                        [&](TouchArmature* inner) { return inner->changeArmature(armatureName.c_str(), index); });
 }
 
 bool TouchArmatureEx::changeArmature(const char* name, const char* movement) {
@@ -392,8 +390,8 @@ void TouchArmatureEx::updateBoneDisplayColor(const std::string& bone, const engi
 
 void TouchArmatureEx::updateBoneDisplayRGBA(const std::string& bone, int alphaOffset, int redOffset, int greenOffset,
                                             int blueOffset, float alpha, float red, float green, float blue) {
-    PELORIN_FORWARD(updateBoneDisplayRGBA(bone, alphaOffset, redOffset, greenOffset, blueOffset, alpha, red, green,
-                                          blue));
+    PELORIN_FORWARD(
+        updateBoneDisplayRGBA(bone, alphaOffset, redOffset, greenOffset, blueOffset, alpha, red, green, blue));
 }
 
 void TouchArmatureEx::setAnimationFadeIn(bool fadeIn) {

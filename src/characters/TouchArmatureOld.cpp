@@ -116,8 +116,8 @@ bool TouchArmatureOld::changeArmature(const char* name, const char* movement) {
     if (legacyArmature_ && armatureName == nameNow) {
         return false;
     }
-    const armature::AnimationData* animation = armature::ArmatureDataManager::getInstance()->getAnimationData(
-        armatureName);
+    const armature::AnimationData* animation =
+        armature::ArmatureDataManager::getInstance()->getAnimationData(armatureName);
     const int index = animation ? animation->findMovement(movement ? movement : "") : -1;
     return showArmature(armatureName, index < 0 ? 0 : index);
 }
@@ -164,8 +164,8 @@ bool TouchArmatureOld::canStart(int index, const std::string& movement, bool byN
         return false;
     }
     const armature::ArmatureAnimation* animation = legacyArmature_->getAnimation();
-    const bool known = byName ? animation->getMovementData(movement) != nullptr
-                              : index >= 0 && index < animation->getMovementCount();
+    const bool known =
+        byName ? animation->getMovementData(movement) != nullptr : index >= 0 && index < animation->getMovementCount();
     if (!known) {
         engine::logWarning("[characters] legacy armature '%s' has no movement %s (it has %d); play ignored",
                            nameNow.c_str(), what.c_str(), animation->getMovementCount());
@@ -284,8 +284,8 @@ void TouchArmatureOld::playByVo(std::unique_ptr<ArmPlayVo> vo) {
         return;
     }
     queuedPlay_ = std::move(vo->next);
-    play(vo->movementIndex, std::string(), false, vo->loop, vo->sound.c_str(), vo->endTarget.get(), vo->endSel,
-         nullptr, PlayReset::None);
+    play(vo->movementIndex, std::string(), false, vo->loop, vo->sound.c_str(), vo->endTarget.get(), vo->endSel, nullptr,
+         PlayReset::None);
 }
 
 void TouchArmatureOld::play3Range(const char* name, std::string sound, engine::Ref* target,

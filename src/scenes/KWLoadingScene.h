@@ -70,6 +70,9 @@ public:
     /// The factory's notices: an item loaded (skeletal data or a sheet's frames) moves the progress; the all-done
     /// notice ends the loading once every item counted has arrived.
     void asyncLoadDbDataCallBack(dbAsyncType type, const std::string& name);
+    /// The legacy data manager's notice for one file of `loadLegacy`: it counts as loaded (also when it failed,
+    /// which the manager logs) and ends the loading once every item counted has arrived.
+    void asyncLoadOldDbDataCallBack(const std::string& file, bool loaded);
 
 private:
     KWLoadingScene();
@@ -85,6 +88,8 @@ private:
     void LoadAnimationDatasToCache();
     void patchModuleAtlas();
     void showProgress();
+    /// Hands the legacy files to the legacy data manager, once per loading.
+    void loadLegacyFiles();
     bool isFirstLoginHandOver() const;
 
     engine::RefPtr<engine::ProgressTimer> progressBar;
@@ -100,6 +105,7 @@ private:
     bool outStarted = false;
     bool showLoading = false;
     bool finished = false;
+    bool legacyHandedOver = false;
     bool flag = false;
     int interfaceType = 0;
 };
