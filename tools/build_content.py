@@ -18,7 +18,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from content import characters, course, extras, pack, sounds  # noqa: E402
+from content import characters, course, extras, legacy, pack, sounds  # noqa: E402
 from content import draw  # noqa: E402
 from content.draw import bubble, dot, landscape  # noqa: E402
 from content.skel import skeleton_xml  # noqa: E402
@@ -124,6 +124,7 @@ def build(out, with_sounds):
              extras.pet_body_text(characters.PET_PARTS, characters.PET_PICTURE, characters.PET_DRESSES))
 
     course.build(out, ASSETS, HD)
+    legacy.build(out, ASSETS, HD)
 
     for folder_name, lines in sorted(sounds.ANISOUND.items()):
         out.text(ASSETS + folder_name + "anisound.cfg", sounds.anisound_text(lines))
