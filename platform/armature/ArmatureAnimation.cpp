@@ -1,7 +1,6 @@
 #include "armature/ArmatureAnimation.h"
 
 #include "armature/Armature.h"
-#include "engine/base/RefPtr.h"
 
 #include <algorithm>
 #include <cmath>
@@ -161,8 +160,10 @@ void ArmatureAnimation::dispatchEvents() {
     if (!callback_ || !animation_) {
         return;
     }
-    // A receiver may remove the armature from the scene; it stays alive until the dispatch is over.
-    engine::RefPtr<Armature> keep(armature_);
+    // A receiver may remove the armature from the scene; it stays alive until the frame ends, since the caller
+    // goes on with it after the dispatch.
+    armature_->retain();
+    armature_->autorelease();
     dispatching_ = true;
     const auto& movements = animation_->movements;
     if (start && callback_ && static_cast<size_t>(startMovement) < movements.size()) {
