@@ -269,33 +269,30 @@ void TouchArmature::unregisterHandler(int handler, int keep) {
 void TouchArmature::setLuaCallBack(int handler) {
     removeCallBack();
     // Replacing a handler without unregistering it would keep its function alive in the script engine for good.
-    TouchArmature& owner = handlerOwner();
-    unregisterHandler(owner.scriptCallbackHandler, handler);
-    owner.scriptCallbackHandler = handler;
+    unregisterHandler(scriptCallbackHandler, handler);
+    scriptCallbackHandler = handler;
 }
 
 void TouchArmature::removeLuaCallBack() {
-    unregisterHandler(std::exchange(handlerOwner().scriptCallbackHandler, 0));
+    unregisterHandler(std::exchange(handlerOwner(&TouchArmature::scriptCallbackHandler).scriptCallbackHandler, 0));
 }
 
 void TouchArmature::setCustomEventLuaCallBack(int handler) {
-    TouchArmature& owner = handlerOwner();
-    unregisterHandler(owner.scriptCustomHandler, handler);
-    owner.scriptCustomHandler = handler;
+    unregisterHandler(scriptCustomHandler, handler);
+    scriptCustomHandler = handler;
 }
 
 void TouchArmature::removeCustomEventLuaCallBack() {
-    unregisterHandler(std::exchange(handlerOwner().scriptCustomHandler, 0));
+    unregisterHandler(std::exchange(handlerOwner(&TouchArmature::scriptCustomHandler).scriptCustomHandler, 0));
 }
 
 void TouchArmature::setLuaTouchCallBack(int handler) {
-    TouchArmature& owner = handlerOwner();
-    unregisterHandler(owner.scriptTouchHandler, handler);
-    owner.scriptTouchHandler = handler;
+    unregisterHandler(scriptTouchHandler, handler);
+    scriptTouchHandler = handler;
 }
 
 void TouchArmature::removeLuaTouchCallBack() {
-    unregisterHandler(std::exchange(handlerOwner().scriptTouchHandler, 0));
+    unregisterHandler(std::exchange(handlerOwner(&TouchArmature::scriptTouchHandler).scriptTouchHandler, 0));
 }
 
 void TouchArmature::callHandler(int handler, int event, TouchArmature* character, const std::string& text) {

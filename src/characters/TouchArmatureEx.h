@@ -116,6 +116,7 @@ public:
     void setIsBoundBoxTouch(bool boundBox) override;
     engine::Rect& getCanClickRect() override;
     void setCanClickRect(const engine::Rect& rect) override;
+    using TouchArmature::setCanClickRect;
     void setTargetCallback(engine::Ref* target, engine::SEL_CallFuncO began, engine::SEL_CallFuncO moved,
                            engine::SEL_CallFuncO ended, engine::SEL_CallFuncO animEnd,
                            engine::SEL_CallFuncO click) override;
