@@ -40,6 +40,7 @@ public:
     /// (replacing it, or appended at or beyond the end; a negative index is ignored), so that
     /// `changeDisplayWithIndex` can show it.
     void addDisplay(const armature::DisplayData& display, int index);
+    using skeleton::NodeSlot::addDisplay;
 
     /// A negative index empties the shown entry; an index at or beyond `getDisplayNames().size()` does nothing;
     /// otherwise the shown entry (entry 0 when none is shown) becomes a picture of that name from the skeletal
