@@ -15,7 +15,8 @@ class ProgressTimer;
 class KWLoadingLayer;
 
 /// The scene every module opens behind. It releases what the module being left kept loaded, loads the skeletal
-/// data and sprite sheets of the module being opened through the asynchronous factory while the mascot flies in
+/// data and sprite sheets of the module being opened through the asynchronous factory (then its legacy armature
+/// files through the legacy data manager) while the mascot flies in
 /// and out (or the cloud passes, or on the process's first loading the welcome plays), and when both are done
 /// tells the session state, and for the main view the host ("setAllReady"), that the target is ready. It never
 /// replaces itself: the host opens the target afterwards.
