@@ -98,8 +98,15 @@ const Module& module() {
         Module m;
         m.folder = fs::temp_directory_path() / ("factorybench-" + std::to_string(::getpid()));
         fs::create_directories(m.folder);
-        const auto skeletons = filesWithExtension(assetsFolder() / "armAnimations", ".xml");
-        const auto plists = filesWithExtension(assetsFolder() / "HDRes" / "armAnimations", ".plist");
+        auto skeletons = filesWithExtension(assetsFolder() / "armAnimations", ".xml");
+        auto plists = filesWithExtension(assetsFolder() / "HDRes" / "armAnimations", ".plist");
+        // The legacy engine's folders hold legacy armature files, not skeletal data.
+        for (auto* files : {&skeletons, &plists}) {
+            files->erase(std::remove_if(
+                             files->begin(), files->end(),
+                             [](const fs::path& p) { return p.string().find("/oldAnimation/") != std::string::npos; }),
+                         files->end());
+        }
         const auto copy = [&](const fs::path& from, int index) {
             const fs::path to = m.folder / (std::to_string(index) + "_" + from.filename().string());
             fs::copy_file(from, to, fs::copy_options::overwrite_existing);

@@ -116,6 +116,9 @@ std::string readFile(const fs::path& path) {
 std::vector<SampleFile> samples(const fs::path& root, const std::string& extension) {
     std::vector<SampleFile> files;
     for (const fs::path& path : bench::filesWithExtension(root, extension)) {
+        if (path.string().find("/oldAnimation/") != std::string::npos) {
+            continue; // the legacy engine's files, not skeletal data
+        }
         files.push_back({path.string(), path.stem().string(), readFile(path)});
     }
     return files;

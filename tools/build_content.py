@@ -18,7 +18,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from content import characters, course, coursechars, coursespeech, courseui, extras, pack, sounds  # noqa: E402
+from content import characters, course, coursechars, coursespeech, courseui, extras, legacy, pack, sounds  # noqa: E402
 from content import draw  # noqa: E402
 from content.draw import bubble, dot, landscape  # noqa: E402
 from content.skel import skeleton_xml  # noqa: E402
@@ -134,6 +134,7 @@ def build(out, with_sounds):
     out.png(COURSE_SHEET, courseui.contact_sheet(course_pictures))
     for folder_name, text in sorted(coursespeech.sayings().items()):
         out.text(ASSETS + folder_name + "action.cfg", text)
+    legacy.build(out, ASSETS, HD)
 
     for folder_name, lines in sorted(sounds.ANISOUND.items()):
         out.text(ASSETS + folder_name + "anisound.cfg", sounds.anisound_text(lines))

@@ -2,6 +2,7 @@
 
 #include "app/HostEntryPoints.h"
 #include "characters/KWTouchArmature.h"
+#include "characters/TouchArmatureEx.h"
 #include "engine/audio/SimpleAudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/base/WallClock.h"
@@ -76,6 +77,7 @@ void runFirstScene(engine::Director* director) {
     // The skeletal character registers itself when its object file is linked; a static archive drops that file
     // unless something names it.
     KWTouchArmature::install();
+    TouchArmatureEx::install();
     KWLoadingScene* scene = KWLoadingScene::create(true, INTERFACE_TYPE_568);
     scene->setModuleData(0, 1, "mainView", 0, false);
     director->runWithScene(scene);

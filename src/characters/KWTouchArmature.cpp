@@ -386,7 +386,7 @@ void KWTouchArmature::onCompletion(const skeleton::ArmatureEvent& event) {
     const bool looping = loopMode == 1 || (loopMode < 0 && loopComplete);
     if (looping) {
         movementTypeInt = 2;
-        if ((playTarget && loopEndSel) || scriptCallbackHandler != 0) {
+        if ((playTarget && loopEndSel) || getLuaCallBack() != 0) {
             animatePlaying_ = false;
             callSelector(playTarget.get(), loopEndSel);
             startLuaCallBack(LuaEventLoopEnd, reportedSelf, movement);
@@ -405,7 +405,7 @@ void KWTouchArmature::onCompletion(const skeleton::ArmatureEvent& event) {
     } else {
         animatePlaying_ = false;
         movementTypeInt = 1;
-        if ((playTarget && playEndSel) || scriptCallbackHandler != 0) {
+        if ((playTarget && playEndSel) || getLuaCallBack() != 0) {
             schedulePlayEnd();
         }
         if (queuedPlay_) {
@@ -693,7 +693,7 @@ bool KWTouchArmature::onTouchBegan(engine::Touch* touch) {
         callSelector(eventTarget.get(), touchBeganSel);
         return true;
     }
-    if (scriptTouchHandler != 0) {
+    if (getLuaTouchCallBack() != 0) {
         startLuaTouchCallBack(LuaEventTouchBegan, reportedSelf, touch);
         return true;
     }

@@ -45,11 +45,15 @@ TouchArmature* TouchArmature::createWith(const std::string& name, int tag, const
         return nullptr;
     }
     show(character);
-    character->npcIDString = npcId.empty() ? name : npcId;
-    character->armatureName = name;
-    character->nameNow = name;
-    character->tagValue = tag;
+    character->setCreatedIdentity(name, tag, npcId);
     return character;
+}
+
+void TouchArmature::setCreatedIdentity(const std::string& name, int tag, const std::string& npcId) {
+    npcIDString = npcId.empty() ? name : npcId;
+    armatureName = name;
+    nameNow = name;
+    tagValue = tag;
 }
 
 TouchArmature* TouchArmature::create(const std::string& name, int tag) {
@@ -270,7 +274,7 @@ void TouchArmature::setLuaCallBack(int handler) {
 }
 
 void TouchArmature::removeLuaCallBack() {
-    unregisterHandler(std::exchange(scriptCallbackHandler, 0));
+    unregisterHandler(std::exchange(handlerOwner(&TouchArmature::scriptCallbackHandler).scriptCallbackHandler, 0));
 }
 
 void TouchArmature::setCustomEventLuaCallBack(int handler) {
@@ -279,7 +283,7 @@ void TouchArmature::setCustomEventLuaCallBack(int handler) {
 }
 
 void TouchArmature::removeCustomEventLuaCallBack() {
-    unregisterHandler(std::exchange(scriptCustomHandler, 0));
+    unregisterHandler(std::exchange(handlerOwner(&TouchArmature::scriptCustomHandler).scriptCustomHandler, 0));
 }
 
 void TouchArmature::setLuaTouchCallBack(int handler) {
@@ -288,7 +292,7 @@ void TouchArmature::setLuaTouchCallBack(int handler) {
 }
 
 void TouchArmature::removeLuaTouchCallBack() {
-    unregisterHandler(std::exchange(scriptTouchHandler, 0));
+    unregisterHandler(std::exchange(handlerOwner(&TouchArmature::scriptTouchHandler).scriptTouchHandler, 0));
 }
 
 void TouchArmature::callHandler(int handler, int event, TouchArmature* character, const std::string& text) {
@@ -306,18 +310,19 @@ void TouchArmature::callHandler(int handler, int event, TouchArmature* character
 }
 
 void TouchArmature::startLuaCallBack(int event, TouchArmature* character, const std::string& text) {
-    if (scriptCallbackHandler != 0) {
-        callHandler(scriptCallbackHandler, event, character, text);
+    if (const int handler = getLuaCallBack(); handler != 0) {
+        callHandler(handler, event, character, text);
     }
 }
 
 void TouchArmature::startCustomLuaCallBack(int event, TouchArmature* character, const std::string& text) {
-    if (scriptCustomHandler != 0) {
-        callHandler(scriptCustomHandler, event, character, text);
+    if (const int handler = getCustomEventLuaCallBack(); handler != 0) {
+        callHandler(handler, event, character, text);
     }
 }
 
 void TouchArmature::startLuaTouchCallBack(int event, TouchArmature* character, engine::Touch* touch) {
+    const int scriptTouchHandler = getLuaTouchCallBack();
     if (scriptTouchHandler == 0) {
         return;
     }

@@ -232,9 +232,13 @@ public:
     /// The touch handler (events 4, 5, 6 with the touch; 7 without).
     void setLuaTouchCallBack(int handler);
     void removeLuaTouchCallBack();
-    int getLuaCallBack() const { return scriptCallbackHandler; }
-    int getCustomEventLuaCallBack() const { return scriptCustomHandler; }
-    int getLuaTouchCallBack() const { return scriptTouchHandler; }
+    /// The handlers in force: the character's own, else those of `reportedSelf`, so that a facade's handlers
+    /// serve the character inside it (whose engine runs the plays) and survive an engine switch.
+    int getLuaCallBack() const { return handlerOwner(&TouchArmature::scriptCallbackHandler).scriptCallbackHandler; }
+    int getCustomEventLuaCallBack() const {
+        return handlerOwner(&TouchArmature::scriptCustomHandler).scriptCustomHandler;
+    }
+    int getLuaTouchCallBack() const { return handlerOwner(&TouchArmature::scriptTouchHandler).scriptTouchHandler; }
 
     /// Calls the callback handler, when set, with (event, character as "TouchArmature", text).
     void startLuaCallBack(int event, TouchArmature* character, const std::string& text);
@@ -258,6 +262,9 @@ public:
     void copyFromOtherTouchArm(TouchArmature* other, bool withCallbacks);
 
     // --- identity and touch listener --------------------------------------------------------------------------
+    /// What every `create` sets after showing the armature: `armatureName` = `nameNow` = name, `tagValue` = tag,
+    /// `npcIDString` = npcId, or name when npcId is empty.
+    virtual void setCreatedIdentity(const std::string& name, int tag, const std::string& npcId);
     /// The character passed to every callback (not retained; a facade sets itself on its inner character).
     void setReportedSelf(TouchArmature* character) { reportedSelf = character ? character : this; }
     TouchArmature* getReportedSelf() const { return reportedSelf; }
@@ -323,6 +330,14 @@ private:
     /// Builds through the installed maker and shows `name`; the shared part of every `create`.
     static TouchArmature* createWith(const std::string& name, int tag, const std::string& npcId,
                                      const std::function<void(TouchArmature*)>& show);
+    /// The character whose handler of that kind is in force: this one when it has one (or reports itself), else
+    /// `reportedSelf`.
+    const TouchArmature& handlerOwner(int TouchArmature::*handler) const {
+        return this->*handler != 0 || reportedSelf == this ? *this : *reportedSelf;
+    }
+    TouchArmature& handlerOwner(int TouchArmature::*handler) {
+        return this->*handler != 0 || reportedSelf == this ? *this : *reportedSelf;
+    }
     /// Unregisters `handler` from the script engine unless it is 0 or `keep`.
     static void unregisterHandler(int handler, int keep = 0);
     static void callHandler(int handler, int event, TouchArmature* character, const std::string& text);

@@ -1,5 +1,7 @@
 #include "resources/ArmatureDataDeal.h"
 
+#include "armature/ArmatureDataManager.h"
+
 #include "app/JavaUtil.h"
 #include "engine/base/Log.h"
 #include "engine/base/RefArray.h"
@@ -508,11 +510,6 @@ void splitPlistAndXml(const std::vector<std::string>& files, std::vector<std::st
     }
 }
 
-// The legacy armature module is not part of this build: its files are named in the log and left unloaded.
-void legacyModuleMissing(const char* what, const std::string& path) {
-    engine::logWarning("[resources] %s %s not loaded: the legacy armature module is not available", what, path.c_str());
-}
-
 } // namespace
 
 std::vector<std::string> ArmatureDataDeal::getPelArmatureFileList(const std::string& folder) {
@@ -652,7 +649,7 @@ void ArmatureDataDeal::doLoadArmature(const std::vector<std::string>& files, boo
             if (newEngine) {
                 factory->loadDragonBonesData(path);
             } else {
-                legacyModuleMissing("legacy armature data", path);
+                armature::ArmatureDataManager::getInstance()->addArmatureFileInfo(path);
             }
         } else if (path.find(".plist") != std::string::npos) {
             factory->loadTextureByPlistAndImage(path, sheetPicture(path), engine::PixelFormat::Default);
@@ -666,7 +663,7 @@ void ArmatureDataDeal::doReLoadArmature(const std::vector<std::string>& files) {
         if (newEngine || path.find(".xml") != std::string::npos) {
             doLoadArmature({path}, newEngine);
         } else if (path.find(".plist") != std::string::npos) {
-            legacyModuleMissing("legacy sprite sheet", path);
+            armature::ArmatureDataManager::getInstance()->addSpriteFrameFromFile(path, sheetPicture(path));
         }
     }
 }
@@ -691,7 +688,8 @@ void ArmatureDataDeal::doLoadPelArmature(bool reload) {
 }
 
 void ArmatureDataDeal::removeAllCaches() {
-    engine::logInfo("[resources] dropping the shared frame and animation caches (no legacy armature data kept)");
+    engine::logInfo("[resources] dropping the legacy armature data and the shared frame and animation caches");
+    armature::ArmatureDataManager::destroyInstance();
     engine::SpriteFrameCache::destroyInstance();
     engine::AnimationCache::destroyInstance();
     if (engine::TextureCache* textures = engine::Director::getInstance()->getTextureCache()) {

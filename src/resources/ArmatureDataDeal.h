@@ -143,16 +143,19 @@ public:
     /// The mascot's files and then the module's (see the module folder table) for the engine.
     void getModulePlistAndXml(int moduleType, std::vector<std::string>& plists, std::vector<std::string>& xmls,
                               bool newEngine);
-    /// Loads ".xml" files (skeleton data for the new engine; legacy armature data otherwise) and ".plist" sheets
-    /// with their ".png" pictures, synchronously.
+    /// Loads ".xml" files (skeleton data for the new engine; legacy armature data into the legacy module's data
+    /// manager otherwise) and ".plist" sheets with their ".png" pictures (through the skeletal factory, for either
+    /// engine), synchronously.
     void doLoadArmature(const std::vector<std::string>& files, bool newEngine);
-    /// The same with the engine the interface type uses.
+    /// The same with the engine the interface type uses; on the legacy engine sheets go to the legacy module's
+    /// sprite-frame loading.
     void doReLoadArmature(const std::vector<std::string>& files);
     void loadArmatureData(const std::string& folder);
     void loadArmatureDataByPathList(const std::string& folder, const std::string& listName);
     /// The mascot's files ("anipel/" of the animation folder).
     void doLoadPelArmature(bool reload);
-    /// Drops the shared sprite-frame and animation caches and the unused textures.
+    /// Drops the legacy module's data manager, the shared sprite-frame and animation caches and the unused
+    /// textures.
     void removeAllCaches();
     void addPlistToOtherCurShow(const std::string& sheet, const std::string& image);
     /// Skeleton data of that name (as given or as a full path) is loaded in the skeletal factory.
@@ -185,7 +188,7 @@ public:
     /// node does nothing.
     void doInitPetArmatureNew(KWArmatureNode* armature);
     /// `doInitPetArmatureNew` on the character's skeletal armature; a character of the legacy engine is left as
-    /// it is, with a log line (the legacy armature module is not part of this build).
+    /// it is, with a log line (the pet's data is skeletal only).
     void doInitPetArmature(TouchArmature* character);
     /// Draws a new dress for every body part of the pet body table (and a new body colour from the pet colour
     /// list), stores it in the pet preferences and shows it. A null node does nothing.

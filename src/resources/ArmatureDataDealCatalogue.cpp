@@ -157,7 +157,7 @@ KWArmatureNode* skeletalArmatureOf(TouchArmature* character, const char* operati
         return nullptr;
     }
     if (!character->isNewArmatureEngine()) {
-        engine::logWarning("[resources] %s on %s: the legacy armature module is not available", operation,
+        engine::logWarning("[resources] %s on %s: the pet dress-up applies to skeletal characters only", operation,
                            character->getArmatureName().c_str());
         return nullptr;
     }

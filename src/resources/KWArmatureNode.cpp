@@ -1,5 +1,7 @@
 #include "resources/KWArmatureNode.h"
 
+#include "armature/Bone.h"
+
 #include "engine/base/Log.h"
 #include "engine/files/FileUtils.h"
 #include "engine/particles/ParticleSystemQuad.h"
@@ -195,6 +197,14 @@ bool KWArmatureNode::changeOneSkinToArmature(const std::string& slot, const std:
 }
 
 // --- bones added at run time ------------------------------------------------------------------------------------
+
+engine::ParticleSystem* KWArmatureNode::addBone(armature::Bone* bone, const std::string& parentBone) {
+    const armature::DisplayData* shown = bone ? bone->getCurrentDisplayData() : nullptr;
+    if (!shown || shown->type != armature::DisplayType::Particle) {
+        return nullptr;
+    }
+    return addParticleSystemAsNewBone(bone->getName(), shown->name, engine::ParticlePositionType::FREE, parentBone);
+}
 
 bool KWArmatureNode::addNewShowNodeAsNewBone(const std::string& bone, engine::Node* node, const std::string& parentBone,
                                              skeleton::Armature* armature) {

@@ -15,6 +15,10 @@ class ParticleSystem;
 
 class KWSlot;
 
+namespace armature {
+class Bone;
+}
+
 /// The node that shows one armature built by the system's skeletal factory (`DBCCFactoryAsync`), extended so
 /// that characters can change their look at run time: pictures, nodes and child armatures per slot, bones added
 /// with a picture, a particle system or a looping child armature, listeners on nested armatures, display reloading
@@ -84,6 +88,10 @@ public:
                                              const std::string& childArmature, const std::string& childAnimation,
                                              int loop, skeleton::Armature* armature = nullptr,
                                              const std::string& file = std::string());
+    /// When the legacy-module bone's shown display is a particle system, shows the same particle file here as a
+    /// new bone of the same name under `parentBone` (a root when empty). Null when it is not, or the bone cannot
+    /// be added.
+    engine::ParticleSystem* addBone(armature::Bone* bone, const std::string& parentBone);
     /// Removes a bone added through this node (with its descendants and their slots). Authored bones are never
     /// removed: false for them and for unknown names.
     bool removeNewBoneByName(const std::string& bone, skeleton::Armature* armature = nullptr);

@@ -43,6 +43,12 @@ const std::vector<std::string>& KWSlot::getDisplayNames() const {
     return displayNames_;
 }
 
+void KWSlot::addDisplay(const armature::DisplayData& display, int index) {
+    if (index >= 0) {
+        setDisplayName(static_cast<size_t>(index), display.name);
+    }
+}
+
 void KWSlot::setDisplayName(size_t index, const std::string& name) {
     seedNames();
     if (index < displayNames_.size()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "armature/ArmatureData.h"
 #include "engine/math/Color.h"
 #include "skeleton/ColorTransform.h"
 #include "skeleton/NodeSlot.h"
@@ -35,6 +36,11 @@ public:
     const std::vector<std::string>& getDisplayNames() const;
     /// Replaces entry `index`; an index at or beyond the end appends.
     void setDisplayName(size_t index, const std::string& name);
+    /// Records the picture a legacy-module display names (its frame name) as entry `index` of the picture names
+    /// (replacing it, or appended at or beyond the end; a negative index is ignored), so that
+    /// `changeDisplayWithIndex` can show it.
+    void addDisplay(const armature::DisplayData& display, int index);
+    using skeleton::NodeSlot::addDisplay;
 
     /// A negative index empties the shown entry; an index at or beyond `getDisplayNames().size()` does nothing;
     /// otherwise the shown entry (entry 0 when none is shown) becomes a picture of that name from the skeletal

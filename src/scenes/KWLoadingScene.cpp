@@ -1,5 +1,7 @@
 #include "scenes/KWLoadingScene.h"
 
+#include "armature/ArmatureDataManager.h"
+
 #include "engine/actions/CallFunc.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
@@ -78,9 +80,11 @@ void removeSkeletons(std::vector<std::string>& files) {
     files.clear();
 }
 
-// Legacy-engine armature data belongs to the legacy armature module's data manager, which this build does not
-// have yet: nothing of the list was ever loaded, so there is nothing to remove.
 void removeLegacy(std::vector<std::string>& files) {
+    armature::ArmatureDataManager* manager = armature::ArmatureDataManager::getInstance();
+    for (const std::string& file : files) {
+        manager->removeArmatureFileInfo(file);
+    }
     files.clear();
 }
 
@@ -172,6 +176,7 @@ KWLoadingScene::~KWLoadingScene() {
     data().prevModuleName = data().targetModuleName;
     data().prevModuleArg = data().targetModuleArg;
     DBCCFactoryAsync::getInstance()->removeOneAsyncCallBack(this);
+    armature::ArmatureDataManager::getInstance()->cancelAsyncLoads(this);
     drainAutoreleasePool(kLeavingDrains);
     engine::Director::getInstance()->getTextureCache()->removeUnusedTextures();
 }
@@ -391,11 +396,7 @@ void KWLoadingScene::LoadAnimationDatasToCache() {
 
     totalCount = static_cast<int>(d.loadSheets.size() + d.loadLegacy.size());
     loadedCount = 0;
-    if (!d.loadLegacy.empty()) {
-        engine::logWarning("[loading] %zu legacy armature files of module %d wait for the legacy armature module, "
-                           "which this build lacks; the loading cannot finish",
-                           d.loadLegacy.size(), d.targetModuleType);
-    }
+    legacyHandedOver = false;
 
     DBCCFactoryAsync* factory = DBCCFactoryAsync::getInstance();
     const engine::PixelFormat format = engine::Texture2D::getDefaultPixelFormat();
@@ -420,6 +421,30 @@ void KWLoadingScene::LoadAnimationDatasToCache() {
         loadedCount = 1;
         loadDone = true;
         showProgress();
+    } else if (factory->getAsyncTaskCount() == 0) {
+        // The factory has nothing to do, so no all-done notice will come to start the legacy files.
+        loadLegacyFiles();
+    }
+}
+
+void KWLoadingScene::loadLegacyFiles() {
+    if (legacyHandedOver) {
+        return; // a later all-done notice (another caller's loads) must not load them twice
+    }
+    legacyHandedOver = true;
+    armature::ArmatureDataManager* manager = armature::ArmatureDataManager::getInstance();
+    for (const std::string& file : data().loadLegacy) {
+        manager->addArmatureFileInfoAsync(
+            file, [this](const std::string& name, bool loaded) { asyncLoadOldDbDataCallBack(name, loaded); }, this);
+    }
+}
+
+void KWLoadingScene::asyncLoadOldDbDataCallBack(const std::string&, bool) {
+    // A file that failed (the manager logged it) counts as done too, or the loading would never end.
+    ++loadedCount;
+    showProgress();
+    if (loadedCount >= totalCount) {
+        loadDone = true;
     }
 }
 
@@ -456,8 +481,7 @@ void KWLoadingScene::asyncLoadDbDataCallBack(dbAsyncType type, const std::string
         if (loadedCount >= totalCount) {
             loadDone = true;
         }
-        // The legacy files would be handed to the legacy armature module's data manager here, counted as they
-        // arrive; that module is not part of this build, so they never arrive (see LoadAnimationDatasToCache).
+        loadLegacyFiles();
     }
 }
 

@@ -15,7 +15,8 @@ class ProgressTimer;
 class KWLoadingLayer;
 
 /// The scene every module opens behind. It releases what the module being left kept loaded, loads the skeletal
-/// data and sprite sheets of the module being opened through the asynchronous factory while the mascot flies in
+/// data and sprite sheets of the module being opened through the asynchronous factory (then its legacy armature
+/// files through the legacy data manager) while the mascot flies in
 /// and out (or the cloud passes, or on the process's first loading the welcome plays), and when both are done
 /// tells the session state, and for the main view the host ("setAllReady"), that the target is ready. It never
 /// replaces itself: the host opens the target afterwards.
@@ -70,6 +71,9 @@ public:
     /// The factory's notices: an item loaded (skeletal data or a sheet's frames) moves the progress; the all-done
     /// notice ends the loading once every item counted has arrived.
     void asyncLoadDbDataCallBack(dbAsyncType type, const std::string& name);
+    /// The legacy data manager's notice for one file of `loadLegacy`: it counts as loaded (also when it failed,
+    /// which the manager logs) and ends the loading once every item counted has arrived.
+    void asyncLoadOldDbDataCallBack(const std::string& file, bool loaded);
 
 private:
     KWLoadingScene();
@@ -85,6 +89,8 @@ private:
     void LoadAnimationDatasToCache();
     void patchModuleAtlas();
     void showProgress();
+    /// Hands the legacy files to the legacy data manager, once per loading.
+    void loadLegacyFiles();
     bool isFirstLoginHandOver() const;
 
     engine::RefPtr<engine::ProgressTimer> progressBar;
@@ -100,6 +106,7 @@ private:
     bool outStarted = false;
     bool showLoading = false;
     bool finished = false;
+    bool legacyHandedOver = false;
     bool flag = false;
     int interfaceType = 0;
 };

@@ -1,5 +1,6 @@
 #include "resources/ArmatureDataDeal.h"
 
+#include "armature/ArmatureDataManager.h"
 #include "engine/base/Log.h"
 #include "engine/base/RefArray.h"
 #include "engine/base/RefString.h"
@@ -258,13 +259,46 @@ TEST_F(ResourceListTest, LoadingAListPutsSkeletonsAndSheetsIntoTheFactory) {
     EXPECT_FALSE(deal_->getIsDbDataLoadInAllHDTypes("armAnimations/anigewu/mod2.xml"));
     EXPECT_TRUE(DBCCFactoryAsync::getInstance()->isHadLoadSpriteFile("armAnimations/anigewu/sheet1.plist"));
     EXPECT_NE(engine::SpriteFrameCache::getInstance()->getSpriteFrameByName("s1_f0.png"), nullptr);
-    EXPECT_TRUE(logged("legacy armature data armAnimations/anigewu/oldAnimation/legacy.xml not loaded"));
+    EXPECT_TRUE(logged("[armature] armAnimations/anigewu/oldAnimation/legacy.xml: no such file"))
+        << "the legacy list goes to the legacy module";
     EXPECT_TRUE(logged("cannot read skeleton file armAnimations/anigewu/vanished.xml")) << "a listed file that is gone";
 
     deal_->removeAllCaches();
     EXPECT_EQ(engine::SpriteFrameCache::getInstance()->getSpriteFrameByName("s1_f0.png"), nullptr);
     EXPECT_TRUE(DBCCFactoryAsync::getInstance()->addSpriteFrameToDefaultCache("armAnimations/anigewu/sheet1.plist"))
         << "the factory's store outlives the shared cache";
+}
+
+TEST_F(ResourceListTest, LegacyFilesGoToTheLegacyModuleAndItsSheetsReloadThroughIt) {
+    const fs::path assets(PELORIN_ASSETS_DIR);
+    const fs::path folder = fs::path(package()) / "armAnimations/anigewu/oldAnimation";
+    fs::create_directories(folder);
+    fs::copy_file(assets / "armAnimations/anichifan/oldAnimation/chifan_mao.xml", folder / "cat.xml");
+    for (const char* file : {"chifan_mao.plist", "chifan_mao.png"}) {
+        fs::copy_file(assets / "HDRes/armAnimations/anichifan/oldAnimation" / file, folder / file);
+    }
+    writeList("anigewu", R"({"type": 0, "xml": {"new": [], "old": ["armAnimations/anigewu/oldAnimation/cat.xml"]},
+        "plist": {"low": [], "hd": []}})");
+    deal_->loadArmatureDataByPathList("armAnimations/anigewu/", "anigewu");
+    armature::ArmatureDataManager* manager = armature::ArmatureDataManager::getInstance();
+    EXPECT_NE(manager->getArmatureData("chifan_mao"), nullptr);
+    EXPECT_EQ(DBCCFactoryAsync::getInstance()->getArmatureData("chifan_mao"), nullptr);
+
+    deal_->removeAllCaches();
+    manager = armature::ArmatureDataManager::getInstance();
+    EXPECT_EQ(manager->getArmatureData("chifan_mao"), nullptr) << "the legacy data manager went with the caches";
+
+    // On an old interface a reload goes to the legacy module, sheets included.
+    const int interfaceType = ArmatureDataDeal::getInterfaceType();
+    ArmatureDataDeal::setInterfaceType(INTERFACE_TYPE_320);
+    deal_->doReLoadArmature(
+        {"armAnimations/anigewu/oldAnimation/chifan_mao.plist", "armAnimations/anigewu/oldAnimation/cat.xml"});
+    EXPECT_NE(manager->getArmatureData("chifan_mao"), nullptr);
+    EXPECT_NE(engine::SpriteFrameCache::getInstance()->getSpriteFrameByName("chifan_mao_head.png"), nullptr);
+    EXPECT_FALSE(
+        DBCCFactoryAsync::getInstance()->isHadLoadSpriteFile("armAnimations/anigewu/oldAnimation/chifan_mao.plist"));
+    ArmatureDataDeal::setInterfaceType(interfaceType);
+    armature::ArmatureDataManager::destroyInstance();
 }
 
 } // namespace

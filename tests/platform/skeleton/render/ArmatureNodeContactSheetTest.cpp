@@ -64,6 +64,9 @@ std::vector<Strip> loadSamples(SampleFactory& factory) {
     }
     std::vector<Strip> strips;
     for (const fs::path& file : testing_support::filesEndingWith(assets / "armAnimations", ".xml")) {
+        if (file.string().find("/oldAnimation/") != std::string::npos) {
+            continue; // the legacy engine's files, not skeletal data
+        }
         const std::string name = file.stem().string();
         const auto data = factory.loadSkeletonData(file.string(), name);
         if (!data) {
