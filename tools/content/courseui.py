@@ -397,7 +397,9 @@ def flag_parts(scale=1.0):
     pts = [(2 * s, 4 * s), (50 * s, 12 * s), (96 * s, 4 * s), (84 * s, 36 * s), (96 * s, 68 * s),
            (50 * s, 60 * s), (2 * s, 68 * s)]
     cloth.polygon(pts, (232, 60, 56, 255), outline=(150, 30, 36, 255), width=max(1, 2.5 * s))
-    cloth.polygon(star_points(42 * s, 36 * s, 18 * s, 8 * s), (255, 236, 120, 255), outline=None)
+    # A tick, not a star: the flag marks a lesson done and should look like no country's flag.
+    tick = [(24, 36), (32, 28), (42, 38), (62, 18), (70, 26), (42, 54)]
+    cloth.polygon([(x * s, y * s) for x, y in tick], (255, 250, 235, 255), outline=None)
     return pole.done(), cloth.done()
 
 
