@@ -113,6 +113,11 @@ final class RoadHost {
         return drawing ? TestEglContext.readPixel(x, HEIGHT - 1 - y) : 0;
     }
 
+    /** Surface row y counted from the top, pixels 0 to WIDTH - 1 as 0xRRGGBBAA; null when nothing is drawn. */
+    int[] row(int y) {
+        return drawing ? TestEglContext.readRow(HEIGHT - 1 - y, WIDTH) : null;
+    }
+
     static int red(int rgba) {
         return rgba >>> 24;
     }
