@@ -37,9 +37,11 @@ struct Registry {
     bool systemFontSearched = false;
 };
 
+// Never destroyed: the faces' atlas pages hold textures, and at process exit the last thread is not the engine thread
+// (a JVM host exits from its VM thread).
 Registry& registry() {
-    static Registry instance;
-    return instance;
+    static auto* instance = new Registry();
+    return *instance;
 }
 
 float from26Dot6(long value) {

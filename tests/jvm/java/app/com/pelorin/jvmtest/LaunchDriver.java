@@ -1,23 +1,17 @@
 package com.pelorin.jvmtest;
 
-import com.pelorin.main.BaseApplication;
 import com.pelorin.main.Pelorin;
-import com.pelorin.main.PelorinRenderer;
 import com.pelorin.main.util.JavaUtil;
 import com.pelorin.main.util.SoundPlayer;
-import com.pelorin.main.util.SoundUtil;
 import java.io.IOException;
-import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.Collections;
-import java.util.Comparator;
 import java.util.LinkedHashMap;
 import java.util.List;
 import java.util.Map;
 import java.util.concurrent.atomic.AtomicInteger;
-import java.util.stream.Stream;
 
 /**
  * The whole first launch of the real libpelorin.so on the sample content pack, driven from Java as an Android host
@@ -26,9 +20,10 @@ import java.util.stream.Stream;
  * thread reports its end through {@code playSoundFinish}; meanwhile a second Java thread hands in answers and
  * signals. Everything is counted in frames, never in time, so the checks hold at any machine speed: only the frame
  * the loading finishes in may vary, within a cap far beyond what it needs. Returns the number of failed checks.
+ * The host's set-up is {@link RoadHost}'s.
  */
 public final class LaunchDriver {
-    private static final float DT = 1.0f / 60.0f;
+    private static final float DT = RoadHost.DT;
     /** Frames the launch may take at most: two minutes of frame time. */
     private static final int FRAME_CAP = 120 * 60;
     /** Frames run once all is settled, to see that the host is not told again. */
@@ -42,59 +37,38 @@ public final class LaunchDriver {
     private static final int FIRST_ROUND = 2;
     private static final int ROUND_FRAMES = 3;
 
-    private static final int WIDTH = 1280;
-    private static final int HEIGHT = 720;
-    private static int failures;
+    private static final int WIDTH = RoadHost.WIDTH;
+    private static final int HEIGHT = RoadHost.HEIGHT;
+    private static final Checks CHECKS = new Checks();
     private static boolean drawing;
 
     private LaunchDriver() {}
 
     public static int run(String library) throws IOException {
-        Path base = Files.createTempDirectory("pelorin-launch-");
-        try {
-            drive(library, base);
-        } finally {
-            try (Stream<Path> paths = Files.walk(base)) {
-                paths.sorted(Comparator.reverseOrder()).forEach(p -> p.toFile().delete());
-            }
-        }
+        RoadHost.run("pelorin-launch-", CHECKS, host -> drive(library, host));
+        int failures = CHECKS.failures();
         System.out.println(failures == 0 ? "all JVM first-launch checks passed" : failures + " checks failed");
         return failures;
     }
 
-    private static void drive(String library, Path base) throws IOException {
-        Path assets = Path.of(System.getProperty("pelorin.jvmtest.assets", "assets")).toAbsolutePath();
-        Path writable = Files.createDirectories(base.resolve("writable"));
-        // Statistics stay on the device: an empty server in the settings turns the upload off.
-        Files.writeString(writable.resolve("UserDefault.xml"),
-                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<userDefaultRoot>"
-                              + "<entry key=\"KEY_STATS_SERVER_URL\" value=\"\"/></userDefaultRoot>\n",
-                          StandardCharsets.UTF_8);
-        Path sandbox = Files.createDirectories(base.resolve("sandbox"));
-        BaseApplication.useSandbox(sandbox + "/");
-        SoundPlayer player = new SoundPlayer(assets);
-        SoundUtil.usePlayer(player);
-
+    private static void drive(String library, RoadHost host) throws IOException {
+        SoundPlayer player = host.player;
+        Path assets = host.assets;
         double greetingSeconds = player.lengthOf(GREETING);
         Mp3Length greeting = Mp3Length.of(Files.readAllBytes(assets.resolve(GREETING)));
         // The pack's sounds are constant-bit-rate, so the length also follows from the size: bits / bit rate.
         double bySize = Files.size(assets.resolve(GREETING)) * 8.0 / (greeting.first().bitrateKbps() * 1000.0);
-        expect("the greeting is 16 kbit/s mono MPEG-2 layer III at 16 kHz", List.of("2 3 16 16000 true"),
+        CHECKS.expect("the greeting is 16 kbit/s mono MPEG-2 layer III at 16 kHz", List.of("2 3 16 16000 true"),
                List.of(greeting.first().version() + " " + greeting.first().layer() + " "
                        + greeting.first().bitrateKbps() + " " + greeting.first().sampleRate() + " "
                        + greeting.first().mono()));
-        check("its length from the frame headers (" + greetingSeconds + " s) matches the one from its size",
+        CHECKS.check("its length from the frame headers (" + greetingSeconds + " s) matches the one from its size",
               greetingSeconds > 1.0 && Math.abs(greetingSeconds - bySize) < 1e-9, "by size " + bySize + " s");
 
-        System.load(library);
-        HostRecorder.take();
-        String inUse = PelorinRenderer.nativeSetFolders(assets + "/", writable.toString());
-        check("the writable folder is taken", (writable + "/").equals(inUse), "got " + inUse);
-        makeHostSurface(PelorinRenderer.nativeGetGLContextAttrs());
-        check("the surface starts the engine", PelorinRenderer.nativeInit(WIDTH, HEIGHT), "nativeInit answered false");
-        expect("the launch asks the host for its sandbox folder", List.of("getSdcardPath()"), HostRecorder.take());
+        host.start(library);
+        drawing = host.drawing();
 
-        Launch launch = new Launch(player);
+        Launch launch = new Launch(host);
         launch.run();
         launch.checkGreeting(greetingSeconds);
         launch.checkReady();
@@ -104,6 +78,7 @@ public final class LaunchDriver {
 
     /** One run of frames from the first to a while after "setAllReady", with what happened in which frame. */
     private static final class Launch {
+        private final RoadHost host;
         private final SoundPlayer player;
         private final Pelorin pelorin = (Pelorin) Pelorin.help();
         private final String glThread = Thread.currentThread().getName();
@@ -122,8 +97,9 @@ public final class LaunchDriver {
         private double fillAtReady = -1;
         private double fillAtEnd = -1;
 
-        Launch(SoundPlayer player) {
-            this.player = player;
+        Launch(RoadHost host) {
+            this.host = host;
+            this.player = host.player;
         }
 
         void run() {
@@ -139,17 +115,12 @@ public final class LaunchDriver {
                 while (other.isAlive() && roundsDone.get() < due) {
                     Thread.onSpinWait();
                 }
-                PelorinRenderer.nativeStepFrame(DT);
+                List<String> happened = host.stepFrame();
                 frames.set(frame);
                 if (barFrame < 0 && drawing && readyFrame < 0) {
                     barFill = progressShown();
                     barFrame = barFill < 0 ? -1 : frame;
                 }
-                List<String> happened = new ArrayList<>(HostRecorder.take());
-                for (String key : SoundUtil.getInstance().frameStepped(DT)) {
-                    happened.add("end(" + key + ")");
-                }
-                happened.addAll(HostRecorder.take()); // what the ends' callbacks asked of the host
                 if (!happened.isEmpty()) {
                     timeline.put(frame, happened);
                     all.addAll(happened);
@@ -201,15 +172,15 @@ public final class LaunchDriver {
         void checkGreeting(double greetingSeconds) {
             int started = frameOf("playSound(" + GREETING + ", " + GREETING + ")");
             int ended = frameOf("end(" + GREETING + ")");
-            check("the greeting's sound is played by the host in the first frames", started >= 1 && started <= 30,
+            CHECKS.check("the greeting's sound is played by the host in the first frames", started >= 1 && started <= 30,
                   "played in frame " + started + "; " + all);
             // The frame it started in is its first frame of playing. On the sample pack the welcome animation ends
             // before the greeting does, so this end reaches the layer after the host was told: it must be taken
             // quietly.
             int frames = (int) Math.ceil(greetingSeconds / DT - 1e-6);
-            check("its end is reported through playSoundFinish after " + frames + " frames of playing (its length)",
+            CHECKS.check("its end is reported through playSoundFinish after " + frames + " frames of playing (its length)",
                   ended == started + frames - 1, "started in frame " + started + ", ended in frame " + ended);
-            expect("it is played and ended once", List.of("1", "1"),
+            CHECKS.expect("it is played and ended once", List.of("1", "1"),
                    List.of("" + Collections.frequency(all, "playSound(" + GREETING + ", " + GREETING + ")"),
                            "" + Collections.frequency(all, "end(" + GREETING + ")")));
             List<String> unended = new ArrayList<>();
@@ -221,13 +192,13 @@ public final class LaunchDriver {
                     }
                 }
             }
-            check("every sound the launch played ended or was stopped",
+            CHECKS.check("every sound the launch played ended or was stopped",
                   unended.isEmpty() && player.playingKeys().isEmpty(),
                   "still playing " + unended + " " + player.playingKeys());
         }
 
         void checkReady() {
-            check("the host is told the main view is ready, once, within " + FRAME_CAP + " frames",
+            CHECKS.check("the host is told the main view is ready, once, within " + FRAME_CAP + " frames",
                   readyFrame > 0 && Collections.frequency(all, "setAllReady()") == 1,
                   "setAllReady " + Collections.frequency(all, "setAllReady()") + " times; " + all);
             List<String> unexpected = new ArrayList<>();
@@ -237,7 +208,7 @@ public final class LaunchDriver {
                     unexpected.add(call);
                 }
             }
-            expect("besides sounds the launch calls no recorded host operation but setAllReady", List.of(), unexpected);
+            CHECKS.expect("besides sounds the launch calls no recorded host operation but setAllReady", List.of(), unexpected);
         }
 
         void checkProgress() {
@@ -246,18 +217,18 @@ public final class LaunchDriver {
                 return;
             }
             System.out.println("the progress bar appeared in frame " + barFrame + " at " + barFill);
-            check("the progress bar is on the surface before the host is told", barFrame > 0 && barFrame < readyFrame,
+            CHECKS.check("the progress bar is on the surface before the host is told", barFrame > 0 && barFrame < readyFrame,
                   "bar seen in frame " + barFrame + ", ready in frame " + readyFrame);
-            check("it shows 100 % when the host is told, and still at the end",
+            CHECKS.check("it shows 100 % when the host is told, and still at the end",
                   fillAtReady >= 0.99 && fillAtEnd >= 0.99, "filled " + fillAtReady + " then " + fillAtEnd);
         }
 
         void checkOtherThread() {
-            check("the other thread's calls raised nothing", otherThreadFailures.isEmpty(), "" + otherThreadFailures);
-            check("all its rounds ran while the launch was still loading",
+            CHECKS.check("the other thread's calls raised nothing", otherThreadFailures.isEmpty(), "" + otherThreadFailures);
+            CHECKS.check("all its rounds ran while the launch was still loading",
                   roundsDone.get() == ROUNDS && lastRoundFrame >= 0 && lastRoundFrame < readyFrame,
                   roundsDone.get() + " rounds, the last in frame " + lastRoundFrame + ", ready in frame " + readyFrame);
-            expect("every 1002 had the library ask for the user data on the GL thread, one ask each",
+            CHECKS.expect("every 1002 had the library ask for the user data on the GL thread, one ask each",
                    Collections.nCopies(ROUNDS, glThread), List.copyOf(JavaUtil.ANALYSIS_THREADS));
         }
 
@@ -269,18 +240,6 @@ public final class LaunchDriver {
             }
             return -1;
         }
-    }
-
-    /** The host's EGL context, current on this thread, when the helper library gives one; frames draw into it. */
-    private static void makeHostSurface(int[] attrs) {
-        String helper = System.getProperty("pelorin.jvmtest.egl");
-        String reason = "no EGL helper library given (-Dpelorin.jvmtest.egl)";
-        if (helper != null) {
-            System.load(helper);
-            reason = TestEglContext.makeCurrent(attrs, WIDTH, HEIGHT);
-        }
-        drawing = reason == null;
-        System.out.println(drawing ? "frames draw into an EGL pbuffer" : "frames run without drawing: " + reason);
     }
 
     /**
@@ -299,7 +258,7 @@ public final class LaunchDriver {
             int left = -1;
             int right = -1;
             for (int x = 0; x < WIDTH; x++) {
-                if (Math.max(red(row[x]), Math.max(green(row[x]), blue(row[x]))) < 0x70) {
+                if (Math.max(RoadHost.red(row[x]), Math.max(RoadHost.green(row[x]), RoadHost.blue(row[x]))) < 0x70) {
                     left = left < 0 ? x : left;
                     right = x;
                 }
@@ -309,40 +268,11 @@ public final class LaunchDriver {
             }
             int beige = 0;
             for (int x = left; x <= right; x++) {
-                beige += near(row[x], 0xe3, 0xd5, 0xbe) ? 1 : 0;
+                beige += RoadHost.near(row[x], 0xe3, 0xd5, 0xbe) ? 1 : 0;
             }
             bestWidth = right - left;
             fill = 1.0 - (double) beige / bestWidth;
         }
         return bestWidth >= WIDTH / 8 ? fill : -1;
-    }
-
-    private static int red(int rgba) {
-        return rgba >>> 24;
-    }
-
-    private static int green(int rgba) {
-        return (rgba >>> 16) & 0xff;
-    }
-
-    private static int blue(int rgba) {
-        return (rgba >>> 8) & 0xff;
-    }
-
-    private static boolean near(int rgba, int r, int g, int b) {
-        return Math.abs(red(rgba) - r) <= 16 && Math.abs(green(rgba) - g) <= 16 && Math.abs(blue(rgba) - b) <= 16;
-    }
-
-    private static void expect(String name, List<String> expected, List<String> actual) {
-        check(name, expected.equals(actual), "\n  expected " + expected + "\n  actual   " + actual);
-    }
-
-    private static void check(String name, boolean ok, String detail) {
-        if (ok) {
-            System.out.println("ok   " + name);
-        } else {
-            failures++;
-            System.out.println("FAIL " + name + ": " + detail);
-        }
     }
 }

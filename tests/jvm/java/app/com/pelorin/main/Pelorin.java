@@ -1,9 +1,16 @@
 package com.pelorin.main;
 
 import com.pelorin.jvmtest.HostRecorder;
+import com.pelorin.jvmtest.LessonPlayer;
 
 public final class Pelorin {
     private static final Pelorin INSTANCE = new Pelorin();
+    private static volatile LessonPlayer lessons;
+
+    /** From now on the lessons the library starts are played by this player (null: recorded only). */
+    public static void useLessons(LessonPlayer player) {
+        lessons = player;
+    }
 
     public static Object help() {
         return INSTANCE;
@@ -129,6 +136,10 @@ public final class Pelorin {
 
     public void startBunchPlanting(int a, int b, int c, int d, int e, int f, String details) {
         HostRecorder.record("startBunchPlanting", a, b, c, d, e, f, details);
+        LessonPlayer player = lessons;
+        if (player != null) {
+            player.start(a, c, details); // template id, its position, details
+        }
     }
 
     public void startIntoStudy(int a, int b, int c, int d, int e, int f, String details) {

@@ -6,14 +6,21 @@ import com.pelorin.jvmtest.HostRecorder;
 import java.util.ArrayList;
 import java.util.Collections;
 import java.util.List;
+import java.util.function.Supplier;
 
 public final class JavaUtil {
     private static final JavaUtil INSTANCE = new JavaUtil();
     private static volatile CourseServer server;
+    private static volatile Supplier<String> profile;
 
     /** From now on the course documents, requests and downloads go to this server (null: recorded only). */
     public static void useServer(CourseServer courseServer) {
         server = courseServer;
+    }
+
+    /** From now on getAnalysisBaseData answers what this gives, on the caller's thread (null: a fixed profile). */
+    public static void useProfile(Supplier<String> source) {
+        profile = source;
     }
 
     public static Object getInstance() {
@@ -69,7 +76,8 @@ public final class JavaUtil {
 
     public String getAnalysisBaseData() {
         ANALYSIS_THREADS.add(Thread.currentThread().getName());
-        return "{\"uid\":7}";
+        Supplier<String> source = profile;
+        return source == null ? "{\"uid\":7}" : source.get();
     }
 
     public String getZtoper() {
