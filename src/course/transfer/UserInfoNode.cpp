@@ -19,10 +19,12 @@
 #include "net/SourceManager.h"
 #include "scenes/TipNode.h"
 #include "session/Utils.h"
+#include "util/Utf8Helpers.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -49,6 +51,13 @@ std::string integerText(float value) {
     char text[64];
     std::snprintf(text, sizeof text, "%.0f", whole);
     return text;
+}
+
+engine::Label* makeNameLabel(const std::string& text) {
+    engine::Label* label = engine::Label::createWithSystemFont(text, "", UserInfoNode::kNameFontSize);
+    label->setTextColor(kNameColor);
+    label->enableOutline(kNameOutline, kNameOutlineWidth);
+    return label;
 }
 
 ScaleButton* makeButton(const std::string& normal, const std::string& pressed) {
@@ -91,9 +100,10 @@ bool UserInfoNode::initWithProfile(const BabyInfo& profile) {
         engine::logWarning("[course] user panel: the head panel cannot be built");
         return false;
     }
-    setUserName(profile.name);
     buildCoinPanel(profile);
     buildOperateButton();
+    // The name goes last: how far it may widen the head panel depends on where the buttons on its right stand.
+    setUserName(profile.name);
     return coinPanel && operateButton;
 }
 
@@ -215,12 +225,59 @@ void UserInfoNode::setUserName(const std::string& name) {
         nameLabel->removeFromParent();
         nameLabel = nullptr;
     }
-    nameLabel = engine::Label::createWithSystemFont(name, "", kNameFontSize);
-    nameLabel->setTextColor(kNameColor);
-    nameLabel->enableOutline(kNameOutline, kNameOutlineWidth);
+    nameLabel = makeNameLabel(name);
+    const float room = nameRoom();
+    if (nameLabel->getContentSize().width > room) {
+        nameLabel->setString(fitName(name, room));
+    }
     nameLabel->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     headPanel->addChild(nameLabel);
     updateHeadWidth();
+}
+
+float UserInfoNode::nameRoom() const {
+    const float maskWidth = headMask ? headMask->getContentSize().width : 0.0f;
+    // A name that fits the panel as loaded is never cut.
+    const float unwidened = headBaseWidth - 30.0f - maskWidth;
+    // The recommendation button's place counts while it is hidden, so the name does not change when it shows.
+    float right = windowSize().width;
+    if (operateButton) {
+        right = operateButton->getPositionX() - operateButton->getContentSize().width * kButtonScale * 0.5f;
+    } else if (coinPanel) {
+        right = coinPanel->getPositionX() - coinPanel->getContentSize().width * kButtonScale * 0.5f;
+    }
+    const float widest = (right - kNameGap - kHeadMargin) / kButtonScale - 50.0f - maskWidth;
+    return std::max(widest, unwidened);
+}
+
+std::string UserInfoNode::fitName(const std::string& name, float room) {
+    // Whole characters only, as the text helpers cut, measured in the label's own font: widths of the mixed
+    // Chinese and Latin names parents type are not a fixed share of the font size.
+    const std::vector<std::string> characters = parseUTF8(name);
+    engine::RefPtr<engine::Label> probe(makeNameLabel(""));
+    const auto widthOf = [&probe](size_t count, const std::vector<std::string>& chars) {
+        std::string text;
+        for (size_t i = 0; i < count; ++i) {
+            text += chars[i];
+        }
+        probe->setString(text + kNameEllipsis);
+        return probe->getContentSize().width;
+    };
+    size_t fits = 0;
+    size_t tooMany = characters.size();
+    while (tooMany - fits > 1) {
+        const size_t middle = fits + (tooMany - fits) / 2;
+        if (widthOf(middle, characters) <= room) {
+            fits = middle;
+        } else {
+            tooMany = middle;
+        }
+    }
+    std::string cut;
+    for (size_t i = 0; i < fits; ++i) {
+        cut += characters[i];
+    }
+    return cut + kNameEllipsis;
 }
 
 void UserInfoNode::updateHeadWidth() {

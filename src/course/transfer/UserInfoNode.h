@@ -36,6 +36,10 @@ public:
     /// Points of window between the head panel and the window's left and top edges.
     static constexpr float kHeadMargin = 13.0f;
     static constexpr float kNameFontSize = 44.0f;
+    /// What ends a name cut to fit the head panel.
+    static constexpr const char* kNameEllipsis = "...";
+    /// Points of window kept free between the widest head panel and the recommendation button.
+    static constexpr float kNameGap = 10.0f;
     static constexpr int kCoinIconTag = 33;
 
     /// Autoreleased; shows `profile` (name, head picture, coins). Reads the course model's operate state.
@@ -43,7 +47,8 @@ public:
     ~UserInfoNode() override;
 
     /// Shows a new name in place of the old one; the head panel widens for a long name (left and top margins stay
-    /// kHeadMargin).
+    /// kHeadMargin). A name too long for the room left of the recommendation button's place (kNameGap points
+    /// before it) keeps its first whole characters and ends in kNameEllipsis.
     void setUserName(const std::string& name);
     /// Shows the picture file at `path` (read again even when cached); a missing or unreadable file changes nothing.
     void setUserIcon(const std::string& path);
@@ -90,6 +95,10 @@ private:
     void buildCoinPanel(const BabyInfo& profile);
     void buildOperateButton();
     void updateHeadWidth();
+    /// The widest name label (points of the head panel) the panel may show.
+    float nameRoom() const;
+    /// `name` cut after its last whole character that leaves room for kNameEllipsis within `room`.
+    static std::string fitName(const std::string& name, float room);
     void applyHeadFit();
 
     ScaleButton* headPanel = nullptr;

@@ -5,6 +5,7 @@
 #include "engine/sprites/ClippingNode.h"
 #include "engine/sprites/Sprite.h"
 #include "scenes/TipNode.h"
+#include "util/Utf8Helpers.h"
 
 #include <cmath>
 #include <limits>
@@ -176,6 +177,64 @@ TEST_F(UserInfoNodeTest, ALongNameWidensTheHeadPanelAndKeepsItsMargins) {
     EXPECT_FLOAT_EQ(node->getHeadPanel()->getContentSize().width, 300) << "and a short one narrows it again";
 }
 
+TEST_F(UserInfoNodeTest, ANameTooLongForTheStripIsCutBeforeTheRecommendationButton) {
+    std::string chinese;
+    for (int i = 0; i < 200; ++i) {
+        chinese += "明";
+    }
+    std::string mixed;
+    while (parseUTF8(mixed).size() < 190) {
+        mixed += "小明Maximilian";
+    }
+    const std::string fits = "王小明同学的名字很长很长";
+    struct Case {
+        std::string name;
+        bool cut;
+    };
+    const Case cases[] = {{std::string(200, 'W'), true}, {chinese, true}, {mixed, true}, {fits, false}};
+    data()->operateState = true;
+    UserInfoNode* shown = build();
+    data()->operateState = false;
+    UserInfoNode* hidden = build();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(hidden, nullptr);
+    // Head panel 300 wide as loaded, mask 80; the recommendation button's left edge stands at this x.
+    const float operateLeft = W - (120 + 20) * kThird - ((120 + 100) * kThird + 10) - 100 * kThird;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.substr(0, 12));
+        for (UserInfoNode* node : {shown, hidden}) {
+            node->setUserName(c.name);
+            const std::string text = node->getNameLabel()->getString();
+            if (!c.cut) {
+                EXPECT_EQ(text, c.name);
+                continue;
+            }
+            ASSERT_GT(text.size(), 3u);
+            const std::string kept = text.substr(0, text.size() - 3);
+            EXPECT_EQ(text.substr(text.size() - 3), "...");
+            EXPECT_EQ(c.name.compare(0, kept.size(), kept), 0) << "the first characters, whole";
+            EXPECT_EQ(parseUTF8(kept).back(), parseUTF8(c.name)[parseUTF8(kept).size() - 1]);
+            ScaleButton* head = node->getHeadPanel();
+            const float right = head->getPositionX() + head->getContentSize().width * kThird * 0.5f;
+            EXPECT_LE(right, operateLeft - 10 + 1e-3f);
+            // One more character would not have fitted.
+            engine::Label* longer =
+                engine::Label::createWithSystemFont(kept + parseUTF8(c.name)[parseUTF8(kept).size()] + "...", "", 44);
+            longer->enableOutline(engine::Color4B(255, 255, 255, 255), 2);
+            EXPECT_GT(13 + (80 + longer->getContentSize().width + 50) * kThird, operateLeft - 10);
+            expectHeadMargins(node);
+        }
+        EXPECT_EQ(shown->getNameLabel()->getString(), hidden->getNameLabel()->getString())
+            << "the button's place counts while it is hidden";
+    }
+    hidden->setUserName(chinese);
+    BabyInfo profile;
+    profile.name = chinese;
+    UserInfoNode* built = build(profile);
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(built->getNameLabel()->getString(), hidden->getNameLabel()->getString()) << "construction cuts alike";
+}
+
 TEST_F(UserInfoNodeTest, SettingTheNameTwiceLeavesOneLabel) {
     UserInfoNode* node = build("Mia");
     ASSERT_NE(node, nullptr);
@@ -225,12 +284,9 @@ TEST_F(UserInfoNodeTest, TheProfilesHeadPictureIsFittedAndABadOneFallsBackToTheD
     std::filesystem::copy_file(render + "png-8192x8192.png", writablePath() + "huge.png");
     std::filesystem::copy_file(render + "jpeg-declares-huge-size.jpg", writablePath() + "huge.jpg");
     const Case cases[] = {
-        {"big.png", {160, 200}, 0.5f, 0},
-        {"tall.png", {60, 120}, 80.0f / 120, 0},
-        {"missing.png", {100, 100}, 0.8f, 0},
-        {"text.png", {100, 100}, 0.8f, 1},
-        {"huge.png", {100, 100}, 0.8f, 1},
-        {"huge.jpg", {100, 100}, 0.8f, 1},
+        {"big.png", {160, 200}, 0.5f, 0},     {"tall.png", {60, 120}, 80.0f / 120, 0},
+        {"missing.png", {100, 100}, 0.8f, 0}, {"text.png", {100, 100}, 0.8f, 1},
+        {"huge.png", {100, 100}, 0.8f, 1},    {"huge.jpg", {100, 100}, 0.8f, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
