@@ -98,7 +98,10 @@ def build(out, with_sounds):
         "animianmian": (["armAnimations/animianmian/PELSPE_mianmian.xml"], []),
         "aniloading": (["armAnimations/aniloading/animation/PEL6_loading.xml"], ["armAnimations/anipel/PEL6.plist"]),
         "anienter": (["armAnimations/anienter/animation/wjkx.xml"], ["armAnimations/anienter/animation/wjkx.plist"]),
-        "anigushi": (["armAnimations/anigushi/gushi_tuzi.xml"], ["armAnimations/anigushi/gushi_tuzi.plist"]),
+        # the story module's background scene also shows the eating module's legacy cat
+        "anigushi": (["armAnimations/anigushi/gushi_tuzi.xml"],
+                     ["armAnimations/anigushi/gushi_tuzi.plist", legacy.FOLDER + legacy.NAME + ".plist"], None,
+                     [legacy.FOLDER + legacy.NAME + ".xml"]),
     }
     for name, files in sorted(lists.items()):
         out.text(ASSETS + "common/pathList/%s.txt" % name, extras.path_list(*files))

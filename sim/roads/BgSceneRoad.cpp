@@ -1,15 +1,18 @@
 #include "sim/roads/BgSceneRoad.h"
 
+#include "effects/ShaderTools.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/GLView.h"
 #include "engine/scene/Scene.h"
 #include "engine/script/ScriptEngine.h"
+#include "engine/sprites/RenderTexture.h"
 #include "resources/ArmatureDataDeal.h"
 #include "scenes/BasicBgLayoutLayer.h"
 #include "scenes/KWLoadingModuleData.h"
 #include "scenes/KWLoadingScene.h"
 
 #include <cctype>
+#include <iterator>
 #include <utility>
 
 namespace sim {
@@ -21,10 +24,21 @@ const char* const kLayerName = "bgdemo";
 // The story module's number: its loading brings the rabbit's animation data with the mascot's.
 constexpr int kStoryModule = 9;
 constexpr int kMainView = 1;
-// The mascot is tapped while the cat walks.
-const char* const kTapWhileWalking = "cat";
-const char* const kTapped = "pel";
+// Who is tapped when: the skeletal mascot while the cat walks, the legacy cat while the rabbit walks.
+struct PlannedTap {
+    const char* stage;
+    const char* npc;
+};
+const PlannedTap kTaps[] = {{"bg-walk-cat", "pel"}, {"bg-walk-rabbit", "chifan"}};
 constexpr int kTouchFrames = 3;
+// The mascot wears the outline for a while once the rabbit has begun to speak, and is plain again before it ends.
+const char* const kOutlineAfter = "bg-speak-rabbit";
+const char* const kOutlined = "pel";
+constexpr int kOutlineDelayFrames = 30;
+constexpr int kOutlineFrames = 40;
+const char* const kOutlineCopyName = "bg-road-outline";
+// Magenta, which nothing else in the module shows.
+const engine::Vec3 kOutlineColour(255.0f, 0.0f, 255.0f);
 
 std::string fileSafe(const std::string& text) {
     std::string safe;
@@ -142,6 +156,7 @@ void BgSceneRoad::tap(BasicBgLayoutLayer* shownLayer, const std::string& npc) {
     TouchArmature* character = shownLayer->getTouchArmature(npc, false);
     engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
     if (!character || !view) {
+        print_("frame " + std::to_string(frame_) + ": no " + npc + " to tap");
         return;
     }
     // The middle of the character, from design points to the frame's pixels (y down from the top).
@@ -158,6 +173,69 @@ void BgSceneRoad::tap(BasicBgLayoutLayer* shownLayer, const std::string& npc) {
     print_("frame " + std::to_string(frame_) + ": tap on " + npc);
 }
 
+// The touch's end is dispatched in the frame after it was handed over; by then the controller has answered.
+void BgSceneRoad::noteTapAnswer() {
+    BasicBgLayoutLayer* shownLayer = layer();
+    TouchArmature* character = shownLayer ? shownLayer->getTouchArmature(tapped_, false) : nullptr;
+    const std::string movement = character ? character->getCurrentMovementID() : std::string();
+    tapAnswers_.push_back(tapped_ + ":" + movement);
+    print_("frame " + std::to_string(frame_) + ": " + tapped_ + " answers with " +
+           (movement.empty() ? std::string("nothing") : movement));
+}
+
+// The outline goes on a copy of the NPC as it stands now, drawn behind its armature as the NPC's own child: the
+// copy's picture is the one texture the effect's one-point band needs (an armature's pictures lie in sheets shared
+// with others), and the live NPC drawn over it keeps moving.
+bool BgSceneRoad::outline(bool on) {
+    BasicBgLayoutLayer* shownLayer = layer();
+    TouchArmature* character = shownLayer ? shownLayer->getTouchArmature(kOutlined, false) : nullptr;
+    if (!on) {
+        engine::Node* copy = character ? character->getChildByName(kOutlineCopyName) : nullptr;
+        if (copy) {
+            copy->removeFromParent();
+            print_("frame " + std::to_string(frame_) + ": the outline comes off " + kOutlined);
+        }
+        return true;
+    }
+    const bool placeable = character && character->getScaleX() != 0.0f && character->getScaleY() != 0.0f;
+    engine::RenderTexture* copy = placeable ? ShaderTools::ScreenShot(character) : nullptr;
+    if (!copy || !ShaderTools::outLineEffect(copy->getSprite(), kOutlineColour, 1.0f)) {
+        print_("frame " + std::to_string(frame_) + ": no outline for " + kOutlined);
+        return false;
+    }
+    // The copy covers the visible area from the world's origin, its picture centred on the node: undo the NPC's
+    // place and scale (mirror included) so that it lies where it was taken.
+    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
+    copy->setPosition(character->convertToNodeSpace(engine::Vec2(visible.width / 2.0f, visible.height / 2.0f)));
+    copy->setScaleX(1.0f / character->getScaleX());
+    copy->setScaleY(1.0f / character->getScaleY());
+    character->addChild(copy, -1, kOutlineCopyName);
+    print_("frame " + std::to_string(frame_) + ": the outline goes on " + kOutlined);
+    return true;
+}
+
+// The background picture is the layer's child named with its path.
+bool BgSceneRoad::startBackgroundBlur() {
+    BasicBgLayoutLayer* shownLayer = layer();
+    engine::Node* background = shownLayer ? shownLayer->getChildByName(shownLayer->getbgImg()) : nullptr;
+    if (!background || !ShaderTools::blurEffect(background, false, true)) {
+        return false;
+    }
+    print_("frame " + std::to_string(frame_) + ": a blur grows on the background");
+    return true;
+}
+
+bool BgSceneRoad::backgroundBlurGrown() const {
+    BasicBgLayoutLayer* shownLayer = layer();
+    engine::Node* background = shownLayer ? shownLayer->getChildByName(shownLayer->getbgImg()) : nullptr;
+    engine::GLProgramState* state = background ? background->getGLProgramState() : nullptr;
+    if (!state) {
+        return false;
+    }
+    const std::vector<float> radius = state->getUniformFloats("blurRadius");
+    return !radius.empty() && radius[0] >= ShaderTools::kStaticBlurRadius;
+}
+
 std::vector<std::string> BgSceneRoad::step(int frame) {
     frame_ = frame;
     std::vector<std::string> stages;
@@ -172,12 +250,35 @@ std::vector<std::string> BgSceneRoad::step(int frame) {
         }
         return stages;
     }
+    if (blurring_) {
+        // The module has finished; the road ends once the blur is whole.
+        if (blurShown_) {
+            stages.push_back("bg-done");
+            done_ = true;
+        } else if (backgroundBlurGrown()) {
+            stages.push_back("bg-blur");
+            blurShown_ = true;
+        }
+        return stages;
+    }
+    if (answerPending_) {
+        answerPending_ = false;
+        noteTapAnswer();
+    }
     if (touchEndFrame_ == frame_) {
         if (engine::GLView* view = engine::Director::getInstance()->getOpenGLView()) {
             const int id = 0;
             view->handleTouchesEnd(1, &id, &touchX_, &touchY_);
             stages.push_back("bg-tap-" + tapped_);
+            answerPending_ = true;
         }
+    }
+    if (outlineOnFrame_ == frame_ && outline(true)) {
+        stages.push_back(std::string("bg-outline-") + kOutlined);
+        outlineOffFrame_ = frame_ + kOutlineFrames;
+    }
+    if (outlineOffFrame_ == frame_) {
+        outline(false);
     }
     const std::string stage = stageOfCurrentStep();
     BasicBgLayoutLayer* shownLayer = layer();
@@ -187,13 +288,23 @@ std::vector<std::string> BgSceneRoad::step(int frame) {
     if (!stage.empty() && key != lastStep_) {
         lastStep_ = key;
         stages.push_back(stage);
-        if (stage == std::string("bg-walk-") + kTapWhileWalking && tapped_.empty()) {
-            tap(shownLayer, kTapped);
+        if (nextTap_ < std::size(kTaps) && stage == kTaps[nextTap_].stage && touchEndFrame_ < frame_) {
+            tap(shownLayer, kTaps[nextTap_].npc);
+            ++nextTap_;
+        }
+        if (stage == kOutlineAfter && outlineOnFrame_ < 0) {
+            outlineOnFrame_ = frame_ + kOutlineDelayFrames;
         }
     }
     if (scriptFlag("done")) {
-        done_ = true;
-        stages.push_back("bg-done");
+        if (outlineOffFrame_ > frame_) {
+            outline(false);
+        }
+        blurring_ = startBackgroundBlur();
+        if (!blurring_) {
+            stages.push_back("bg-done");
+            done_ = true;
+        }
     }
     return stages;
 }

@@ -3,6 +3,7 @@
 #include "sim/roads/CourseSteps.h"
 
 #include "app/AppStart.h"
+#include "armature/ArmatureDataManager.h"
 #include "course/LineData.h"
 #include "course/voraScene.h"
 #include "engine/app/AppRunner.h"
@@ -84,7 +85,8 @@ int pictureDelay(const std::string& stage) {
     if (stage == "bg-scene") {
         return 20;
     }
-    if (stage.compare(0, 3, "bg-") == 0 && stage != "bg-done") {
+    // The background's blur is pictured the frame it is whole.
+    if (stage.compare(0, 3, "bg-") == 0 && stage != "bg-done" && stage != "bg-blur") {
         return 12;
     }
     return 0;
@@ -120,6 +122,7 @@ void forgetProcess() {
     }
     DownLoadUtil::destoryInstance();
     DBCCFactoryAsync::destroyInstance();
+    armature::ArmatureDataManager::destroyInstance();
     engine::SpriteFrameCache::destroyInstance();
     engine::AnimationCache::destroyInstance();
     ArmatureDataDeal::destroyShareDataDeal();
@@ -326,8 +329,9 @@ public:
             if (lastReady >= readyNeeded && !result_.ready) {
                 result_.ready = true;
                 if (script_.course) {
-                    course_.emplace(options_, script_.lesson, host, [this](const std::string& line) { print(line); },
-                                    [this](const std::string& stage) { enterStage(stage); });
+                    course_.emplace(
+                        options_, script_.lesson, host, [this](const std::string& line) { print(line); },
+                        [this](const std::string& stage) { enterStage(stage); });
                     course_->open(frame_);
                     continue;
                 }
@@ -359,6 +363,7 @@ public:
                 print("gave up after " + std::to_string(frame_) + " frames before the module's last refresh ended");
             }
             result_.tapsAnswered = bgScene_ ? bgScene_->tapsAnswered() : 0;
+            result_.tapAnswers = bgScene_ ? bgScene_->tapAnswers() : std::vector<std::string>();
             print("the module answered " + std::to_string(result_.tapsAnswered) + " taps");
         }
         if (script_.course) {

@@ -72,6 +72,8 @@ struct RoadResult {
     bool sceneDone = false;
     /// The "bg-scene" road: taps on NPCs the module's controller answered.
     int tapsAnswered = 0;
+    /// The "bg-scene" road: each tapped NPC with the movement it played in answer ("npc:movement").
+    std::vector<std::string> tapAnswers;
     int frames = 0;
     std::vector<RoadStage> stages;
     std::vector<std::string> unansweredTriples;
@@ -86,7 +88,7 @@ const std::vector<std::string>& roadNames();
 /// mascot's fly-in and fly-out; "course": a later launch, then host signal 1001 opens the course platform, the
 /// channel list is answered, and host signal 1016 enters `RoadOptions::courseChannel` until its line is shown;
 /// "bg-scene": a later launch, then the background-scene module opens behind a loading scene and plays its
-/// refreshes, with a tap on an NPC on the way)
+/// refreshes, with taps on a skeletal and a legacy NPC, an outline and a growing background blur on the way)
 /// as a new process of the app against a fresh host model. Frames are 1/60 s, the
 /// skeletal factory's workers finish what they hold before each frame, so every run draws the same pictures.
 /// `onFrame` runs after every frame. Engine thread.

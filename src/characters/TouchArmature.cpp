@@ -1,9 +1,11 @@
 #include "characters/TouchArmature.h"
 
+#include "armature/ArmatureDataManager.h"
 #include "engine/base/Log.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/script/ScriptEngine.h"
 #include "resources/ArmatureDataDeal.h"
+#include "resources/DBCCFactoryAsync.h"
 
 #include <utility>
 #include <vector>
@@ -16,6 +18,11 @@ constexpr const char* TouchScriptType = "cc.Touch";
 TouchArmatureMaker& makerFor(TouchArmatureEngine engine) {
     static TouchArmatureMaker makers[2] = {nullptr, nullptr};
     return makers[engine == TouchArmatureEngine::Skeletal ? 0 : 1];
+}
+
+bool onlyLegacyKnows(const std::string& name) {
+    return armature::ArmatureDataManager::getInstance()->getAnimationData(name) != nullptr &&
+           DBCCFactoryAsync::getInstance()->getArmatureData(name) == nullptr;
 }
 
 } // namespace
@@ -36,7 +43,9 @@ void TouchArmature::installImplementation(TouchArmatureEngine engine, TouchArmat
 
 TouchArmature* TouchArmature::createWith(const std::string& name, int tag, const std::string& npcId,
                                          const std::function<void(TouchArmature*)>& show) {
-    bool isNew = ArmatureDataDeal::getIsNewInterface();
+    // Start-up fixes the new interface for the whole process, so a name only the legacy module knows takes the
+    // facade here; otherwise the legacy armatures a module's lists load could never be shown.
+    const bool isNew = ArmatureDataDeal::getIsNewInterface() && !onlyLegacyKnows(name);
     const char* kind = isNew ? "KWTouchArmature" : "TouchArmatureEx";
     TouchArmatureMaker maker = makerFor(isNew ? TouchArmatureEngine::Skeletal : TouchArmatureEngine::Facade);
     TouchArmature* character = maker ? maker() : nullptr;

@@ -32,7 +32,7 @@ class TouchArmature;
 /// The two implementations `TouchArmature::create` chooses between.
 enum class TouchArmatureEngine {
     Skeletal, ///< `KWTouchArmature`, chosen on the new interface
-    Facade,   ///< `TouchArmatureEx`, chosen otherwise
+    Facade,   ///< `TouchArmatureEx`, chosen otherwise and for armatures only the legacy module knows
 };
 
 /// Builds an empty character of one implementation: autoreleased, initialised, showing nothing yet.
@@ -78,9 +78,9 @@ public:
 
     // --- factories --------------------------------------------------------------------------------------------
     /// Autoreleased characters of the implementation the interface type chooses (new interface: skeletal, else
-    /// the facade), showing armature `name` (`changeArmature`) with `armatureName` = `nameNow` = name,
-    /// `tagValue` = tag and `npcIDString` = npcId, or name when npcId is empty. Null, with one log line, while no
-    /// implementation of the chosen kind is installed.
+    /// the facade; a name that only the legacy module's data knows takes the facade on either), showing armature `name`
+    /// (`changeArmature`) with `armatureName` = `nameNow` = name, `tagValue` = tag and `npcIDString` = npcId, or name
+    /// when npcId is empty. Null, with one log line, while no implementation of the chosen kind is installed.
     static TouchArmature* create(const std::string& name, int tag);
     static TouchArmature* create(const std::string& name, int tag, int index);
     static TouchArmature* create(const std::string& name, const char* movement, int tag);

@@ -38,10 +38,10 @@ def layout_text(background, character, x, y, scale):
     return "%s\n%s|1|%d,%d|%s|null\n" % (background, character, x, y, scale)
 
 
-def path_list(xml_files, sheets, low_sheets=None):
-    """Path-list file, type 0: the skeletal files and the sheets with their images (unless told otherwise, the same
-    for both screen kinds)."""
-    doc = {"type": 0, "xml": {"old": [], "new": xml_files},
+def path_list(xml_files, sheets, low_sheets=None, legacy_files=()):
+    """Path-list file, type 0: the skeletal files, the legacy engine's files and the sheets with their images (unless
+    told otherwise, the same for both screen kinds)."""
+    doc = {"type": 0, "xml": {"old": list(legacy_files), "new": xml_files},
            "plist": {"hd": sheets, "low": sheets if low_sheets is None else low_sheets}}
     return json.dumps(doc, indent=2, sort_keys=True) + "\n"
 

@@ -1,7 +1,8 @@
 """Sample armatures of the legacy armature module (docs/legacy-armature-format.md): a cat and its bowl for the
 eating module (module 2, "anichifan/"), in the module's "oldAnimation/" folder, which the resource lists read for
 the legacy engine. The module has no path list, so the folder listing finds the files: the data beside the other
-resolution-independent files, the sheet under HDRes/.
+resolution-independent files, the sheet under HDRes/. The story module's path list names them as well, for the
+background-scene module's meadow.
 
 Pictures are drawn at half the size they show at and shown at scale 2, like the skeletal characters'. Movements
 are keyed at 60 frames per second.

@@ -1,7 +1,7 @@
--- The background-scene demo: a mascot, a cat and a rabbit in a meadow. The module builds its scene on the node it
--- is given, hands the rabbit a place of its own, answers taps, and plays two refreshes one after the other: the
--- intro (speech, a walk, a custom event whose length this script decides, a sub-file for the rabbit) and the party
--- (a merged scene brings a friend, who walks over to the cat).
+-- The background-scene demo: a mascot, a cat, a rabbit and the legacy engine's cat in a meadow. The module builds
+-- its scene on the node it is given, hands the rabbit a place of its own, answers taps, and plays two refreshes one
+-- after the other: the intro (speech, a walk, a custom event whose length this script decides, a sub-file for the
+-- rabbit) and the party (a merged scene brings a friend, who walks over to the cat).
 bgdemo = { done = false, taps = 0, events = {} }
 
 local folder = "modules/bgdemo/"
@@ -26,13 +26,16 @@ local function outside(layer, kind, npc, text)
     return eventSeconds[text] or 0
 end
 
+-- The touch movement of each NPC; the legacy cat's data has four movements, its jump last.
+local touchMovement = { chifan = 3 }
+
 -- A tapped NPC answers with its touch movement and goes back to idle.
 local function touched(event, npc)
     if event ~= "touchEnd" then
         return
     end
     bgdemo.taps = bgdemo.taps + 1
-    npc:playByIndex(4, 0)
+    npc:playByIndex(touchMovement[npc:getNpcIDString()] or 4, 0)
     npc:setXianZhiActionNextPlay(0)
     cc.log("bgdemo: " .. npc:getNpcIDString() .. " was tapped")
 end

@@ -1,5 +1,7 @@
 #include "TouchArmatureOldTestSupport.h"
 
+#include "armature/ArmatureDataManager.h"
+#include "characters/KWTouchArmature.h"
 #include "characters/TouchArmatureEx.h"
 #include "engine/script/ScriptEngine.h"
 #include "resources/ArmatureDataDeal.h"
@@ -63,6 +65,35 @@ TEST_F(TouchArmatureExTest, CreateOnAnOldInterfaceChoosesTheEngineThatKnowsTheAr
         }
         made->removeFromParent();
     }
+}
+
+// Start-up fixes the new interface, so an armature that only the legacy module knows still needs the facade there.
+TEST_F(TouchArmatureExTest, CreateOnTheNewInterfaceGivesTheFacadeOnlyToArmaturesOnlyTheLegacyModuleKnows) {
+    ArmatureDataDeal::setInterfaceType(INTERFACE_TYPE_1280);
+    struct Case {
+        std::string name;
+        bool facade;
+    };
+    // The skeletal engine keeps what it knows, and a name neither engine knows, as before.
+    const Case cases[] = {{kCat, true}, {"PEL6ZH", false}, {"no_such_armature", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::RefPtr<TouchArmature> made(TouchArmature::create(c.name, 3, "npc", 0));
+        ASSERT_TRUE(made);
+        auto* facade = dynamic_cast<TouchArmatureEx*>(made.get());
+        EXPECT_EQ(facade != nullptr, c.facade);
+        EXPECT_EQ(dynamic_cast<KWTouchArmature*>(made.get()) != nullptr, !c.facade);
+        EXPECT_EQ(made->getNpcIDString(), "npc");
+        if (facade) {
+            ASSERT_NE(facade->getLegacyArmature(), nullptr);
+            EXPECT_FALSE(made->isNewArmatureEngine());
+            EXPECT_EQ(made->getMovementCount(), 4);
+        }
+    }
+    // Once the legacy module lets go of the data, the name is the skeletal engine's again.
+    armature::ArmatureDataManager::getInstance()->removeArmatureFileInfo(kCatFile);
+    engine::RefPtr<TouchArmature> later(TouchArmature::create(kCat, 3));
+    EXPECT_NE(dynamic_cast<KWTouchArmature*>(later.get()), nullptr);
 }
 
 TEST_F(TouchArmatureExTest, CallbacksOnTheFacadeStillFireAfterASwitchFromLegacyToSkeletal) {

@@ -140,7 +140,7 @@ TEST_F(BgSceneScriptTest, TheSampleModulePlaysToTheEnd) {
     ASSERT_TRUE(run("layer = bgdemo.start(root)"));
     auto* layer = dynamic_cast<BasicBgLayoutLayer*>(director_->scene()->getChildByName("bgdemo"));
     ASSERT_NE(layer, nullptr);
-    EXPECT_EQ(layer->getNpcListCount(), 3);
+    EXPECT_EQ(layer->getNpcListCount(), 4);
     EXPECT_EQ(layer->getTouchArmature("rabbit", false)->getParent(), layer);
     // The test characters end no movement by themselves: twice a second whatever waits for one gets it.
     for (int frame = 0; frame < 60 * 60 && global("done") != "true"; ++frame) {
@@ -159,7 +159,7 @@ TEST_F(BgSceneScriptTest, TheSampleModulePlaysToTheEnd) {
     EXPECT_EQ(global("done"), "true") << log_.text() << " index " << layer->getActionIndex() << " "
                                       << layer->getRefreshPath();
     EXPECT_EQ(global("events"), "2:sparkle,2:party");
-    EXPECT_EQ(layer->getNpcListCount(), 4);
+    EXPECT_EQ(layer->getNpcListCount(), 5);
     EXPECT_EQ(log_.count(engine::LogLevel::Error, "[script]"), 0u) << log_.text();
 }
 
