@@ -71,7 +71,10 @@ void readPathList(const std::string& list, std::set<std::string>& skeletons, std
         skeletons.insert(file.GetString());
     }
     for (const auto& file : doc["plist"]["hd"].GetArray()) {
-        sheets.insert(file.GetString());
+        // The legacy module's sheets (beside its files in "/oldAnimation/") have no skeletal atlas.
+        if (std::string(file.GetString()).find("/oldAnimation/") == std::string::npos) {
+            sheets.insert(file.GetString());
+        }
     }
 }
 
