@@ -68,13 +68,9 @@ KWTouchArmature* KWTouchArmature::create() {
     return character;
 }
 
-TouchArmature* KWTouchArmature::make() {
-    return create();
-}
-
 void KWTouchArmature::install() {
     (void)kInstalled;
-    TouchArmature::installImplementation(TouchArmatureEngine::Skeletal, &KWTouchArmature::make);
+    TouchArmature::installImplementation(TouchArmatureEngine::Skeletal, &TouchArmature::makeAs<KWTouchArmature>);
 }
 
 KWTouchArmature::~KWTouchArmature() {

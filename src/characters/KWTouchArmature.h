@@ -173,8 +173,6 @@ private:
         std::string text;
     };
 
-    static TouchArmature* make();
-
     /// What a play drops from the previous one once it is sure to start.
     enum class PlayReset { None, Script, QueueAndScript };
 

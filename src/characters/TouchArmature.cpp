@@ -34,18 +34,14 @@ void TouchArmature::installImplementation(TouchArmatureEngine engine, TouchArmat
     makerFor(engine) = maker;
 }
 
-TouchArmature* TouchArmature::createWith(const std::string& name, int tag, const std::string& npcId,
-                                         const std::function<void(TouchArmature*)>& show) {
+TouchArmature* TouchArmature::makeChosen(const std::string& name) {
     bool isNew = ArmatureDataDeal::getIsNewInterface();
     const char* kind = isNew ? "KWTouchArmature" : "TouchArmatureEx";
     TouchArmatureMaker maker = makerFor(isNew ? TouchArmatureEngine::Skeletal : TouchArmatureEngine::Facade);
     TouchArmature* character = maker ? maker() : nullptr;
     if (!character) {
         engine::logWarning("[characters] cannot create %s: no %s implementation is installed", name.c_str(), kind);
-        return nullptr;
     }
-    show(character);
-    character->setCreatedIdentity(name, tag, npcId);
     return character;
 }
 
@@ -65,9 +61,7 @@ TouchArmature* TouchArmature::create(const std::string& name, int tag, int index
 }
 
 TouchArmature* TouchArmature::create(const std::string& name, const char* movement, int tag) {
-    std::string movementName = movement ? movement : "";
-    return createWith(name, tag, std::string(),
-                      [&](TouchArmature* character) { character->changeArmature(name.c_str(), movementName.c_str()); });
+    return showCreated(makeChosen(name), name, movement, tag);
 }
 
 TouchArmature* TouchArmature::create(const std::string& name, int tag, const std::string& npcId) {
@@ -75,8 +69,7 @@ TouchArmature* TouchArmature::create(const std::string& name, int tag, const std
 }
 
 TouchArmature* TouchArmature::create(const std::string& name, int tag, const std::string& npcId, int index) {
-    return createWith(name, tag, npcId,
-                      [&](TouchArmature* character) { character->changeArmature(name.c_str(), index); });
+    return showCreated(makeChosen(name), name, tag, npcId, index);
 }
 
 // --- registry, idle follow-up and plain state ---------------------------------------------------------------------

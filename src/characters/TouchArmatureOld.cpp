@@ -37,14 +37,6 @@ TouchArmatureOld* TouchArmatureOld::create() {
     return character;
 }
 
-TouchArmatureOld* TouchArmatureOld::createShowing(const std::string& name, int tag, const std::string& npcId,
-                                                  const std::function<void(TouchArmatureOld*)>& show) {
-    TouchArmatureOld* character = create();
-    show(character);
-    character->setCreatedIdentity(name, tag, npcId);
-    return character;
-}
-
 TouchArmatureOld* TouchArmatureOld::create(const std::string& name, int tag) {
     return create(name, tag, std::string(), 0);
 }
@@ -58,15 +50,11 @@ TouchArmatureOld* TouchArmatureOld::create(const std::string& name, int tag, con
 }
 
 TouchArmatureOld* TouchArmatureOld::create(const std::string& name, int tag, const std::string& npcId, int index) {
-    return createShowing(name, tag, npcId,
-                         [&](TouchArmatureOld* character) { character->changeArmature(name.c_str(), index); });
+    return showCreated(create(), name, tag, npcId, index);
 }
 
 TouchArmatureOld* TouchArmatureOld::create(const std::string& name, const char* movement, int tag) {
-    const std::string movementName = movement ? movement : "";
-    return createShowing(name, tag, std::string(), [&](TouchArmatureOld* character) {
-        character->changeArmature(name.c_str(), movementName.c_str());
-    });
+    return showCreated(create(), name, movement, tag);
 }
 
 TouchArmatureOld::~TouchArmatureOld() {

@@ -134,8 +134,6 @@ protected:
 private:
     enum class PlayReset { None, Script, QueueAndScript };
 
-    static TouchArmatureOld* createShowing(const std::string& name, int tag, const std::string& npcId,
-                                           const std::function<void(TouchArmatureOld*)>& show);
     bool canStart(int index, const std::string& movement, bool byName) const;
     void play(int index, const std::string& movement, bool byName, int loop, const char* sound, engine::Ref* target,
               engine::SEL_CallFuncO endSel, engine::SEL_CallFuncO loopSel, PlayReset reset);
