@@ -2,33 +2,22 @@
 
 #include "characters/FrameEventText.h"
 #include "engine/base/Log.h"
-#include "engine/events/EventDispatcher.h"
 #include "engine/files/FileUtils.h"
 #include "resources/DBCCFactoryAsync.h"
 #include "resources/KWArmatureNode.h"
 #include "resources/KWSlot.h"
-#include "scenes/CfgParseHelper.h"
-#include "scenes/SoundUtil.h"
 #include "skeleton/Armature.h"
 #include "util/TextHelpers.h"
 
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
-constexpr const char* kPlayEndKey = "kwTouchArmaturePlayEnd";
-constexpr float kPlayEndDelay = 0.042f;
 /// A first play shows its first pose at once instead of waiting for the next frame.
 constexpr float kFirstPoseStep = 0.011f;
 constexpr const char* kNewBoneSuffix = "___newAdd";
-constexpr float kClickSlop = 20.0f;
 
 const bool kInstalled = (KWTouchArmature::install(), true);
-
-bool fileExists(const std::string& path) {
-    return !path.empty() && engine::FileUtils::getInstance()->isFileExist(path);
-}
 
 /// `path` up to and including its last "/", relative to the package: the package root and every "assets/"
 /// folder piece removed (data files are named by full paths here, by "assets/..." paths on the device).
@@ -68,13 +57,9 @@ KWTouchArmature* KWTouchArmature::create() {
     return character;
 }
 
-TouchArmature* KWTouchArmature::make() {
-    return create();
-}
-
 void KWTouchArmature::install() {
     (void)kInstalled;
-    TouchArmature::installImplementation(TouchArmatureEngine::Skeletal, &KWTouchArmature::make);
+    TouchArmature::installImplementation(TouchArmatureEngine::Skeletal, &TouchArmature::makeAs<KWTouchArmature>);
 }
 
 KWTouchArmature::~KWTouchArmature() {
@@ -110,12 +95,7 @@ void KWTouchArmature::listenTo(skeleton::Armature* armature, bool withCompletion
     }
 }
 
-bool KWTouchArmature::showArmature(const std::string& name, int index) {
-    if (armatureNode_ && name == nameNow) {
-        return false;
-    }
-    cancelPlayEnd();
-    nameNow = name;
+bool KWTouchArmature::buildArmature(const std::string& name, int index) {
     detachArmatureNode();
     customEffects_.clear();
 
@@ -136,54 +116,13 @@ bool KWTouchArmature::showArmature(const std::string& name, int index) {
     return true;
 }
 
-int KWTouchArmature::movementIndexOf(const std::string& name, const std::string& movement) const {
+int KWTouchArmature::findMovement(const std::string& name, const std::string& movement) {
     const skeleton::ArmatureData* data = DBCCFactoryAsync::getInstance()->getArmatureData(name);
-    const int index = data ? data->findAnimation(movement) : -1;
-    return index < 0 ? 0 : index;
+    return data ? data->findAnimation(movement) : -1;
 }
 
-bool KWTouchArmature::changeArmature(const char* name, int index) {
-    return showArmature(name ? name : "", index);
-}
-
-bool KWTouchArmature::changeArmature(const char* name, const char* movement) {
-    const std::string armature = name ? name : "";
-    if (armatureNode_ && armature == nameNow) {
-        return false;
-    }
-    return showArmature(armature, movementIndexOf(armature, movement ? movement : ""));
-}
-
-void KWTouchArmature::setRectAndContent(int index) {
-    if (!armatureNode_) {
-        return;
-    }
-    engine::Rect box;
-    if (index != 0) {
-        // Every movement is measured in the pose of movement 0, so that the clickable area does not depend on it.
-        engine::RefPtr<KWArmatureNode> probe(DBCCFactoryAsync::getInstance()->buildArmatureNode(0, armatureName));
-        if (!probe) {
-            return;
-        }
-        probe->setVisible(false);
-        addChild(probe.get());
-        box = probe->getBoundingBox();
-        removeChild(probe.get(), true);
-    } else {
-        box = armatureNode_->getBoundingBox();
-    }
-    armatureRect_ = box;
-    canClickRect = box;
-    setContentSize(box.size);
-}
-
-void KWTouchArmature::setRectAndBeginPlay(int index) {
-    if (!armatureNode_) {
-        return;
-    }
-    setRectAndContent(index);
-    changeArmature(nameNow.c_str(), index);
-    playByIndex(index, 1);
+engine::Node* KWTouchArmature::buildMeasuringArmature() {
+    return DBCCFactoryAsync::getInstance()->buildArmatureNode(0, armatureName);
 }
 
 // --- playing ------------------------------------------------------------------------------------------------------
@@ -210,96 +149,8 @@ void KWTouchArmature::startMovement(int index, const std::string& movement, bool
     }
 }
 
-bool KWTouchArmature::canStart(int index, const std::string& movement, bool byName) const {
-    const std::string what = byName ? "'" + movement + "'" : std::to_string(index);
-    if (!armatureNode_) {
-        engine::logWarning("[characters] %s: no armature shown; play of movement %s ignored", npcIDString.c_str(),
-                           what.c_str());
-        return false;
-    }
-    const KWAnimation& animation = armatureNode_->getAnimation();
-    const bool known = byName ? armatureNode_->getArmature()->getAnimation().hasAnimation(movement)
-                              : index >= 0 && index < animation.getMovementCount();
-    if (!known) {
-        engine::logWarning("[characters] armature '%s' has no movement %s (it has %d); play ignored", nameNow.c_str(),
-                           what.c_str(), animation.getMovementCount());
-    }
-    return known;
-}
-
-void KWTouchArmature::play(int index, const std::string& movement, bool byName, int loop, const char* sound,
-                           engine::Ref* target, engine::SEL_CallFuncO endSel, engine::SEL_CallFuncO loopSel,
-                           PlayReset reset) {
-    // A play that cannot start must leave the current one as it is: its completions would otherwise reach the
-    // new callbacks under the new loop mode.
-    if (!canStart(index, movement, byName)) {
-        return;
-    }
-    if (reset == PlayReset::QueueAndScript) {
-        queuedPlay_.reset();
-    }
-    if (reset != PlayReset::None) {
-        removeLuaCallBack();
-    }
-    animatePlaying_ = true;
-    soundPath_.clear();
-    cancelPlayEnd();
-    playTarget = target;
-    playEndSel = endSel;
-    loopEndSel = loopSel;
-    loopMode = loop;
-    if (byName) {
-        movementNameNow = movement;
-    } else {
-        nowIndexInt = index;
-    }
-    // The movement's events may call back into this character (and even remove it) while it starts.
-    engine::RefPtr<KWTouchArmature> keep(this);
-    startMovement(index, movement, byName, loop);
-    if (armatureNode_) {
-        setContentSize(armatureNode_->getBoundingBox().size);
-    }
-    const bool hasSound = sound && *sound;
-    if (hasSound) {
-        soundFolder_ = sound;
-        playAniSound(sound, byName ? SOUND_BY_MOVEMENT_NAME : SOUND_BY_ARMATURE_INDEX);
-    }
-}
-
-void KWTouchArmature::playByIndex(int index, int loop) {
-    play(index, std::string(), false, loop, nullptr, nullptr, nullptr, nullptr, PlayReset::QueueAndScript);
-}
-
-void KWTouchArmature::playByIndex(int index, int loop, const char* sound) {
-    play(index, std::string(), false, loop, sound, nullptr, nullptr, nullptr, PlayReset::Script);
-}
-
-void KWTouchArmature::playByIndex(int index, int loop, engine::Ref* target, engine::SEL_CallFuncO endSel,
-                                  engine::SEL_CallFuncO loopSel) {
-    play(index, std::string(), false, loop, nullptr, target, endSel, loopSel, PlayReset::None);
-}
-
-void KWTouchArmature::playByIndex(int index, int loop, const char* sound, engine::Ref* target,
-                                  engine::SEL_CallFuncO endSel, engine::SEL_CallFuncO loopSel) {
-    play(index, std::string(), false, loop, sound, target, endSel, loopSel, PlayReset::None);
-}
-
-void KWTouchArmature::playByMovName(const char* movement, int loop) {
-    play(0, movement ? movement : "", true, loop, nullptr, nullptr, nullptr, nullptr, PlayReset::QueueAndScript);
-}
-
-void KWTouchArmature::playByMovName(const char* movement, int loop, const char* sound) {
-    play(0, movement ? movement : "", true, loop, sound, nullptr, nullptr, nullptr, PlayReset::Script);
-}
-
-void KWTouchArmature::playByMovName(const char* movement, int loop, engine::Ref* target, engine::SEL_CallFuncO endSel,
-                                    engine::SEL_CallFuncO loopSel) {
-    play(0, movement ? movement : "", true, loop, nullptr, target, endSel, loopSel, PlayReset::None);
-}
-
-void KWTouchArmature::playByMovName(const char* movement, int loop, const char* sound, engine::Ref* target,
-                                    engine::SEL_CallFuncO endSel, engine::SEL_CallFuncO loopSel) {
-    play(0, movement ? movement : "", true, loop, sound, target, endSel, loopSel, PlayReset::None);
+bool KWTouchArmature::hasMovement(const std::string& movement) {
+    return armatureNode_->getArmature()->getAnimation().hasAnimation(movement);
 }
 
 void KWTouchArmature::playByIndexOnlyArmature(int index, int loop) {
@@ -316,40 +167,6 @@ void KWTouchArmature::playByNameOnlyArmature(const std::string& movement, int lo
         loopMode = loop;
         startMovement(0, movement, true, loop);
     }
-}
-
-void KWTouchArmature::playByVo(std::unique_ptr<ArmPlayVo> vo) {
-    if (!vo) {
-        return;
-    }
-    changeArmature(vo->armatureName.c_str(), vo->movementIndex);
-    // A request that cannot start goes with the rest of its chain: nothing would ever complete to start it.
-    if (!canStart(vo->movementIndex, std::string(), false)) {
-        return;
-    }
-    // The request leaves the chain before it plays: its play may complete (and queue the next) at once.
-    queuedPlay_ = std::move(vo->next);
-    play(vo->movementIndex, std::string(), false, vo->loop, vo->sound.c_str(), vo->endTarget.get(), vo->endSel, nullptr,
-         PlayReset::None);
-}
-
-void KWTouchArmature::play3Range(const char* name, std::string sound, engine::Ref* target,
-                                 engine::SEL_CallFuncO selector) {
-    const std::string armature = name ? name : "";
-    auto first = std::make_unique<ArmPlayVo>();
-    first->armatureName = armature;
-    first->sound = std::move(sound);
-    auto second = std::make_unique<ArmPlayVo>();
-    second->armatureName = armature;
-    second->movementIndex = 1;
-    auto third = std::make_unique<ArmPlayVo>();
-    third->armatureName = armature;
-    third->movementIndex = 2;
-    third->endTarget = target;
-    third->endSel = selector;
-    second->next = std::move(third);
-    first->next = std::move(second);
-    playByVo(std::move(first));
 }
 
 // --- completion ---------------------------------------------------------------------------------------------------
@@ -398,43 +215,12 @@ void KWTouchArmature::onCompletion(const skeleton::ArmatureEvent& event) {
         if (loopMode == 1 && !loopComplete && armatureNode_) {
             armatureNode_->getAnimation().playWithName(movement, loopMode);
         }
-        if (!soundPath_.empty()) {
-            const std::string sound = soundPath_;
-            playAniSound(sound.c_str(), SOUND_REPLAY);
-        }
+        replaySound();
     } else {
         animatePlaying_ = false;
-        movementTypeInt = 1;
-        if ((playTarget && playEndSel) || getLuaCallBack() != 0) {
-            schedulePlayEnd();
-        }
-        if (queuedPlay_) {
-            playByVo(std::move(queuedPlay_));
-        }
+        finishPlay((playTarget && playEndSel) || getLuaCallBack() != 0);
     }
-    callSelector(eventTarget.get(), animEndSel);
-    startLuaTouchCallBack(LuaEventPlayCompleted, reportedSelf, nullptr);
-    startLuaCallBack(LuaEventComplete, reportedSelf, movement);
-    callBackFinishAndShowXianZhi(looping, movement);
-}
-
-void KWTouchArmature::schedulePlayEnd() {
-    scheduleOnce([this](float) { playEndStep(); }, kPlayEndDelay, kPlayEndKey);
-}
-
-void KWTouchArmature::cancelPlayEnd() {
-    unschedule(kPlayEndKey);
-}
-
-bool KWTouchArmature::isPlayEndPending() const {
-    return isScheduled(kPlayEndKey);
-}
-
-void KWTouchArmature::playEndStep() {
-    retain();
-    autorelease();
-    startLuaCallBack(LuaEventPlayEnd, reportedSelf, movementNameNow);
-    callSelector(playTarget.get(), playEndSel);
+    reportCompletion(looping, movement);
 }
 
 // --- frame events -------------------------------------------------------------------------------------------------
@@ -527,52 +313,9 @@ void KWTouchArmature::applyEffect(const std::string& text, const std::vector<std
 
 // --- sounds -------------------------------------------------------------------------------------------------------
 
-void KWTouchArmature::playSoundFile(const std::string& path) {
-    IAudioAdapter* audio = SoundUtil::getInstance();
-    audio->stop(path);
-    audio->play(path, path);
-}
-
-void KWTouchArmature::stopSound() {
-    if (!soundPath_.empty()) {
-        SoundUtil::getInstance()->stop(soundPath_);
-    }
-}
-
 void KWTouchArmature::playAniSound(const char* sound, _SoundByAniPlayType type) {
-    if (!sound) {
-        return;
-    }
-    if (type == SOUND_REPLAY) {
-        if (!fileExists(soundPath_)) {
-            soundPath_.clear();
-        }
-    } else if (type == SOUND_BY_MOVEMENT_NAME) {
-        soundPath_.clear();
-        const std::string candidate = soundFolder_ + movementNameNow + ".mp3";
-        if (fileExists(candidate)) {
-            soundPath_ = candidate;
-        }
-    } else {
-        soundPath_.clear();
-        char key[512];
-        std::snprintf(key, sizeof key, "%s_%d", nameNow.c_str(), nowIndexInt);
-        const std::string candidate = soundFolder_ + key + ".mp3";
-        if (fileExists(candidate)) {
-            soundPath_ = candidate;
-        } else if (fileExists(soundFolder_ + "anisound.cfg")) {
-            CfgParseHelper cfg(soundFolder_ + "anisound.cfg");
-            for (int line = 0; line < cfg.getLineCount(); ++line) {
-                const std::string file = cfg.getElementByComma(line, 1);
-                if (cfg.getElementByComma(line, 0) == key && !file.empty() && checkedName(file, "movement sound")) {
-                    soundPath_ = soundFolder_ + file;
-                }
-            }
-        }
-    }
-    if (!soundPath_.empty()) {
-        playSoundFile(soundPath_);
-    }
+    const bool named = type == SOUND_REPLAY || type == SOUND_BY_MOVEMENT_NAME || type == SOUND_BY_ARMATURE_INDEX;
+    EngineTouchArmature::playAniSound(sound, named ? type : SOUND_BY_ARMATURE_INDEX);
 }
 
 // --- pause and stop -----------------------------------------------------------------------------------------------
@@ -598,10 +341,7 @@ void KWTouchArmature::resumeAnimation() {
     if (armatureNode_) {
         armatureNode_->getAnimation().resume();
     }
-    if (!soundPath_.empty()) {
-        const std::string sound = soundPath_;
-        playAniSound(sound.c_str(), SOUND_REPLAY);
-    }
+    replaySound();
 }
 
 void KWTouchArmature::stopAnimation(bool pauseOnly) {
@@ -610,148 +350,22 @@ void KWTouchArmature::stopAnimation(bool pauseOnly) {
         armatureNode_->getAnimation().pause();
     }
     if (!pauseOnly) {
-        stopSound();
-        cancelPlayEnd();
-        playTarget.reset();
-        animatePlaying_ = false;
+        stopPlay();
     }
-}
-
-bool KWTouchArmature::isAnimatePlaying() {
-    return animatePlaying_;
 }
 
 // --- touches ------------------------------------------------------------------------------------------------------
 
-void KWTouchArmature::startDrag() {
-    dragging_ = true;
-}
-
-void KWTouchArmature::stopDrag() {
-    dragging_ = false;
-}
-
-void KWTouchArmature::setTouchEnable(bool enable) {
-    touchEnable = enable;
-}
-
-void KWTouchArmature::setSwallowTouches(bool swallow) {
-    swallowTouches = swallow;
-    if (touchListener) {
-        touchListener->setSwallowTouches(swallow);
+engine::Vec2 KWTouchArmature::fingerMovement(engine::Touch* touch) {
+    engine::Node* parent = getParent();
+    if (!parent) {
+        return convertToNodeSpace(touch->getLocation()) - convertToNodeSpace(touch->getPreviousLocation());
     }
-}
-
-void KWTouchArmature::setHandlePriority(int priority) {
-    if (!touchListener) {
-        return;
-    }
-    if (priority == 0 || priority == SceneGraphPriority) {
-        engine::logWarning("[characters] %s: touch priority %d is not a fixed priority; kept", npcIDString.c_str(),
-                           priority);
-        return;
-    }
-    // A scene-graph listener cannot take a fixed priority in place: it moves to the fixed list.
-    engine::RefPtr<engine::EventListenerTouchOneByOne> listener = touchListener;
-    eventDispatcher_->removeEventListener(listener.get());
-    eventDispatcher_->addEventListenerWithFixedPriority(listener.get(), priority);
-}
-
-void KWTouchArmature::registerWithTouchDispatcher() {
-    engine::EventListenerTouchOneByOne* listener = engine::EventListenerTouchOneByOne::create();
-    listener->onTouchBegan = [this](engine::Touch* touch, engine::Event*) { return onTouchBegan(touch); };
-    listener->onTouchMoved = [this](engine::Touch* touch, engine::Event*) { onTouchMoved(touch); };
-    listener->onTouchEnded = [this](engine::Touch* touch, engine::Event*) { onTouchEnded(touch); };
-    listener->onTouchCancelled = [](engine::Touch*, engine::Event*) {};
-    addTouchListener(listener);
-}
-
-bool KWTouchArmature::containsTouchLocation(engine::Touch* touch) {
-    if (!touch) {
-        return false;
-    }
-    const engine::Vec2 point = convertTouchToNodeSpace(touch);
-    if (isBoundBoxTouch) {
-        return armatureNode_ && armatureNode_->getBoundingBox().containsPoint(point);
-    }
-    return canClickRect.containsPoint(point);
-}
-
-bool KWTouchArmature::onTouchBegan(engine::Touch* touch) {
-    touchKeep = touch;
-    if (!containsTouchLocation(touch) || !touchEnable) {
-        return false;
-    }
-    retain();
-    autorelease();
-    clickPossible = true;
-    if (dragging_ || clickSel) {
-        callSelector(eventTarget.get(), touchBeganSel);
-        return true;
-    }
-    if (eventTarget && touchBeganSel) {
-        callSelector(eventTarget.get(), touchBeganSel);
-        return true;
-    }
-    if (getLuaTouchCallBack() != 0) {
-        startLuaTouchCallBack(LuaEventTouchBegan, reportedSelf, touch);
-        return true;
-    }
-    return false;
-}
-
-void KWTouchArmature::onTouchMoved(engine::Touch* touch) {
-    touchKeep = touch;
-    retain();
-    autorelease();
-    if (dragging_) {
-        if (engine::Node* parent = getParent()) {
-            engine::Vec2 delta = parent->convertToNodeSpace(touch->getLocation()) -
-                                 parent->convertToNodeSpace(touch->getPreviousLocation());
-            delta.x /= getScaleX() != 0.0f ? getScaleX() : 1.0f;
-            delta.y /= getScaleY() != 0.0f ? getScaleY() : 1.0f;
-            setPosition(getPosition() + delta * 0.5f);
-        } else {
-            const engine::Vec2 delta =
-                convertToNodeSpace(touch->getLocation()) - convertToNodeSpace(touch->getPreviousLocation());
-            setPosition(getPosition() + delta * 0.5f);
-        }
-    }
-    callSelector(eventTarget.get(), touchMovedSel);
-    if (touch->getStartLocation().distance(touch->getLocation()) >= kClickSlop) {
-        clickPossible = false;
-    }
-    startLuaTouchCallBack(LuaEventTouchMoved, reportedSelf, touch);
-}
-
-void KWTouchArmature::onTouchEnded(engine::Touch* touch) {
-    touchKeep = touch;
-    retain();
-    autorelease();
-    callSelector(eventTarget.get(), touchEndedSel);
-    if (clickPossible) {
-        callSelector(eventTarget.get(), clickSel);
-    }
-    startLuaTouchCallBack(LuaEventTouchEnded, reportedSelf, touch);
-}
-
-void KWTouchArmature::setTargetCallback(engine::Ref* target, engine::SEL_CallFuncO began, engine::SEL_CallFuncO moved,
-                                        engine::SEL_CallFuncO ended, engine::SEL_CallFuncO animEnd,
-                                        engine::SEL_CallFuncO click) {
-    eventTarget = target;
-    touchBeganSel = began;
-    touchMovedSel = moved;
-    touchEndedSel = ended;
-    animEndSel = animEnd;
-    clickSel = click;
-}
-
-void KWTouchArmature::removeCallBack() {
-    if (playTarget) {
-        playTarget.reset();
-        playEndSel = nullptr;
-        loopEndSel = nullptr;
-    }
+    engine::Vec2 movement =
+        parent->convertToNodeSpace(touch->getLocation()) - parent->convertToNodeSpace(touch->getPreviousLocation());
+    movement.x /= getScaleX() != 0.0f ? getScaleX() : 1.0f;
+    movement.y /= getScaleY() != 0.0f ? getScaleY() : 1.0f;
+    return movement;
 }
 
 // --- queries and forwarding ---------------------------------------------------------------------------------------
@@ -934,15 +548,4 @@ void KWTouchArmature::ChangeArmatureData(const std::string& data, bool deleteOld
     armatureNode_->setScaleX(scaleX);
     armatureNode_->setScaleY(scaleY);
     armatureNode_->setColor(color);
-}
-
-// --- scene lifecycle ----------------------------------------------------------------------------------------------
-
-void KWTouchArmature::onExit() {
-    if (isRunning()) {
-        cancelPlayEnd();
-        // The chain retains its end targets, often the screen holding this character: it goes with the scene.
-        queuedPlay_.reset();
-    }
-    TouchArmature::onExit();
 }

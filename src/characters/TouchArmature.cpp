@@ -41,8 +41,7 @@ void TouchArmature::installImplementation(TouchArmatureEngine engine, TouchArmat
     makerFor(engine) = maker;
 }
 
-TouchArmature* TouchArmature::createWith(const std::string& name, int tag, const std::string& npcId,
-                                         const std::function<void(TouchArmature*)>& show) {
+TouchArmature* TouchArmature::makeChosen(const std::string& name) {
     // Start-up fixes the new interface for the whole process, so a name only the legacy module knows takes the
     // facade here; otherwise the legacy armatures a module's lists load could never be shown.
     const bool isNew = ArmatureDataDeal::getIsNewInterface() && !onlyLegacyKnows(name);
@@ -51,10 +50,7 @@ TouchArmature* TouchArmature::createWith(const std::string& name, int tag, const
     TouchArmature* character = maker ? maker() : nullptr;
     if (!character) {
         engine::logWarning("[characters] cannot create %s: no %s implementation is installed", name.c_str(), kind);
-        return nullptr;
     }
-    show(character);
-    character->setCreatedIdentity(name, tag, npcId);
     return character;
 }
 
@@ -74,9 +70,7 @@ TouchArmature* TouchArmature::create(const std::string& name, int tag, int index
 }
 
 TouchArmature* TouchArmature::create(const std::string& name, const char* movement, int tag) {
-    std::string movementName = movement ? movement : "";
-    return createWith(name, tag, std::string(),
-                      [&](TouchArmature* character) { character->changeArmature(name.c_str(), movementName.c_str()); });
+    return showCreated(makeChosen(name), name, movement, tag);
 }
 
 TouchArmature* TouchArmature::create(const std::string& name, int tag, const std::string& npcId) {
@@ -84,8 +78,7 @@ TouchArmature* TouchArmature::create(const std::string& name, int tag, const std
 }
 
 TouchArmature* TouchArmature::create(const std::string& name, int tag, const std::string& npcId, int index) {
-    return createWith(name, tag, npcId,
-                      [&](TouchArmature* character) { character->changeArmature(name.c_str(), index); });
+    return showCreated(makeChosen(name), name, tag, npcId, index);
 }
 
 // --- registry, idle follow-up and plain state ---------------------------------------------------------------------

@@ -283,6 +283,29 @@ public:
 protected:
     TouchArmature() = default;
 
+    /// The maker an implementation installs: its empty character.
+    template <typename Character> static TouchArmature* makeAs() { return Character::create(); }
+    /// The shared part of every named `create`: shows `name` on `character` started at movement `index` (or, in
+    /// the second form, at the movement named `movement`), then gives it the identity of `setCreatedIdentity`.
+    /// Passes a null character through.
+    template <typename Character>
+    static Character* showCreated(Character* character, const std::string& name, int tag, const std::string& npcId,
+                                  int index) {
+        if (character) {
+            character->changeArmature(name.c_str(), index);
+            character->setCreatedIdentity(name, tag, npcId);
+        }
+        return character;
+    }
+    template <typename Character>
+    static Character* showCreated(Character* character, const std::string& name, const char* movement, int tag) {
+        if (character) {
+            character->changeArmature(name.c_str(), movement ? movement : "");
+            character->setCreatedIdentity(name, tag, std::string());
+        }
+        return character;
+    }
+
     /// Registers `listener` with this node's event dispatcher (swallowing as `swallowTouches`; scene-graph order
     /// when `touchPriority` is SceneGraphPriority, else that fixed priority) in place of any previous one.
     void addTouchListener(engine::EventListenerTouchOneByOne* listener);
@@ -327,9 +350,9 @@ protected:
     engine::RefPtr<engine::EventListenerTouchOneByOne> touchListener;
 
 private:
-    /// Builds through the installed maker and shows `name`; the shared part of every `create`.
-    static TouchArmature* createWith(const std::string& name, int tag, const std::string& npcId,
-                                     const std::function<void(TouchArmature*)>& show);
+    /// An empty character of the implementation the interface type chooses; null, with one log line naming
+    /// `name`, while none is installed.
+    static TouchArmature* makeChosen(const std::string& name);
     /// The character whose handler of that kind is in force: this one when it has one (or reports itself), else
     /// `reportedSelf`.
     const TouchArmature& handlerOwner(int TouchArmature::*handler) const {

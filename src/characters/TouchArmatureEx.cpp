@@ -28,21 +28,9 @@ TouchArmatureEx* TouchArmatureEx::create() {
     return facade;
 }
 
-TouchArmature* TouchArmatureEx::make() {
-    return create();
-}
-
 void TouchArmatureEx::install() {
     (void)kInstalled;
-    TouchArmature::installImplementation(TouchArmatureEngine::Facade, &TouchArmatureEx::make);
-}
-
-TouchArmatureEx* TouchArmatureEx::createShowing(const std::string& name, int tag, const std::string& npcId,
-                                                const std::function<void(TouchArmatureEx*)>& show) {
-    TouchArmatureEx* facade = create();
-    show(facade);
-    facade->setCreatedIdentity(name, tag, npcId);
-    return facade;
+    TouchArmature::installImplementation(TouchArmatureEngine::Facade, &TouchArmature::makeAs<TouchArmatureEx>);
 }
 
 void TouchArmatureEx::setCreatedIdentity(const std::string& name, int tag, const std::string& npcId) {
@@ -61,9 +49,7 @@ TouchArmatureEx* TouchArmatureEx::create(const std::string& name, int tag, int i
 }
 
 TouchArmatureEx* TouchArmatureEx::create(const std::string& name, const char* movement, int tag) {
-    const std::string movementName = movement ? movement : "";
-    return createShowing(name, tag, std::string(),
-                         [&](TouchArmatureEx* facade) { facade->changeArmature(name.c_str(), movementName.c_str()); });
+    return showCreated(create(), name, movement, tag);
 }
 
 TouchArmatureEx* TouchArmatureEx::create(const std::string& name, int tag, const std::string& npcId) {
@@ -71,8 +57,7 @@ TouchArmatureEx* TouchArmatureEx::create(const std::string& name, int tag, const
 }
 
 TouchArmatureEx* TouchArmatureEx::create(const std::string& name, int tag, const std::string& npcId, int index) {
-    return createShowing(name, tag, npcId,
-                         [&](TouchArmatureEx* facade) { facade->changeArmature(name.c_str(), index); });
+    return showCreated(create(), name, tag, npcId, index);
 }
 
 TouchArmatureEx::~TouchArmatureEx() = default;

@@ -144,9 +144,6 @@ protected:
     TouchArmatureEx() = default;
 
 private:
-    static TouchArmature* make();
-    static TouchArmatureEx* createShowing(const std::string& name, int tag, const std::string& npcId,
-                                          const std::function<void(TouchArmatureEx*)>& show);
     /// The swap of `changeArmature`; `show` asks an inner character to show the armature.
     bool showArmature(const std::string& name, const std::function<bool(TouchArmature*)>& show);
     void retireInner();

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "characters/TouchArmature.h"
+#include "characters/EngineTouchArmature.h"
 
-#include <memory>
 #include <string>
 
 namespace armature {
@@ -11,21 +10,18 @@ enum class MovementEventType;
 } // namespace armature
 
 /// The character over the legacy armature module (`armature::Armature`, data from `armature::ArmatureDataManager`):
-/// the same plays, callbacks, touches and sounds as the skeletal character with a smaller feature set — no frame
-/// events, fade-in or reverse playback, skins only as a picture swap, and looping done here: the module plays
-/// every movement once and a loop-1 play restarts it at each completion (calling the loop selector and script
-/// event 1 each pass). A finished play reports to the end selector and script event 0 0.042 s later, only when a
-/// play target with an end selector is set; then a queued request starts.
+/// the plays, play chains, touches, drag and sounds of `EngineTouchArmature` with a smaller feature set than the
+/// skeletal character — no frame events, fade-in or reverse playback, skins only as a picture swap, and looping
+/// done here: the module plays every movement once and a loop-1 play restarts it at each completion (calling the
+/// loop selector and script event 1 each pass). A finished play reports to the end selector and script event 0
+/// 0.042 s later, only when a play target with an end selector is set; then a queued request starts.
 ///
 /// Touches: a script touch handler alone hears only the touch's beginning (event 4) and lets the touch go on; a
 /// drag moves the character by half the finger's movement measured in its own space; there is no click test.
 ///
-/// A play whose movement the shown armature lacks (or with no armature shown) changes nothing, with one log line,
-/// like the skeletal character. File names from "anisound.cfg" must stay inside the sound folder.
-///
 /// Autoreleased (`create`). Engine thread only; callbacks run inside the module's movement events, the touch
 /// dispatch or the scheduler and may start other plays or remove the character.
-class TouchArmatureOld : public TouchArmature {
+class TouchArmatureOld : public EngineTouchArmature {
 public:
     /// An empty character (no armature yet), autoreleased.
     static TouchArmatureOld* create();
@@ -39,40 +35,13 @@ public:
     ~TouchArmatureOld() override;
 
     // --- TouchArmature, in slot order -------------------------------------------------------------------------
-    void setRectAndBeginPlay(int index) override;
-    void setRectAndContent(int index) override;
-    /// False when `name` is already shown; also false, showing nothing, when the module does not know it.
-    bool changeArmature(const char* name, int index) override;
-    bool changeArmature(const char* name, const char* movement) override;
-    void play3Range(const char* name, std::string sound, engine::Ref* target, engine::SEL_CallFuncO selector) override;
-    void playByVo(std::unique_ptr<ArmPlayVo> vo) override;
-    void playByIndex(int index, int loop) override;
-    void playByIndex(int index, int loop, engine::Ref* target, engine::SEL_CallFuncO endSel,
-                     engine::SEL_CallFuncO loopSel) override;
-    void playByIndex(int index, int loop, const char* sound) override;
-    void playByIndex(int index, int loop, const char* sound, engine::Ref* target, engine::SEL_CallFuncO endSel,
-                     engine::SEL_CallFuncO loopSel) override;
-    void playByMovName(const char* movement, int loop) override;
-    void playByMovName(const char* movement, int loop, engine::Ref* target, engine::SEL_CallFuncO endSel,
-                       engine::SEL_CallFuncO loopSel) override;
-    void playByMovName(const char* movement, int loop, const char* sound) override;
-    void playByMovName(const char* movement, int loop, const char* sound, engine::Ref* target,
-                       engine::SEL_CallFuncO endSel, engine::SEL_CallFuncO loopSel) override;
     void pauseAnimation() override;
     /// The same as `pauseAnimation`.
     void pauseAnimationNotChild() override;
     void resumeAnimation() override;
-    void startDrag() override;
-    void stopDrag() override;
     /// `keepState`: only stop the movement. Otherwise also stop the sound, cancel a pending play end and drop
     /// `playTarget`.
     void stopAnimation(bool keepState) override;
-    bool isAnimatePlaying() override;
-    bool containsTouchLocation(engine::Touch* touch) override;
-    void registerWithTouchDispatcher() override;
-    void setHandlePriority(int priority) override;
-    void playAniSound(const char* sound, _SoundByAniPlayType type) override;
-    void removeCallBack() override;
     int getMovementCount() override;
     std::string getCurrentMovementID() override;
     /// Adds picture `image` at display 1 of bone `bone` (appended when the bone has fewer displays) and shows it.
@@ -106,12 +75,7 @@ public:
     void reloadAnimationShow() override {}
     void setAnimPlayback(bool) override {}
     bool getAnimIsPlayback() override { return false; }
-    void setTargetCallback(engine::Ref* target, engine::SEL_CallFuncO began, engine::SEL_CallFuncO moved,
-                           engine::SEL_CallFuncO ended, engine::SEL_CallFuncO animEnd,
-                           engine::SEL_CallFuncO click) override;
-    void setTouchEnable(bool enable) override;
     engine::Rect getBoundingBox() const override;
-    void setSwallowTouches(bool swallow) override;
     /// The `armature::Armature` shown (a child of this node), or null.
     engine::Node* getArmature() override;
 
@@ -119,46 +83,25 @@ public:
     /// The movement events of the shown armature (public for tests).
     void animationEvent(armature::Armature* armature, armature::MovementEventType type, const std::string& movement);
     armature::Armature* getLegacyArmature() const { return legacyArmature_.get(); }
-    const engine::Rect& getArmatureRect() const { return armatureRect_; }
-    bool isDragging() const { return dragging_; }
-    const std::string& getSoundPath() const { return soundPath_; }
-    const std::string& getSoundFolder() const { return soundFolder_; }
-    const ArmPlayVo* getQueuedPlay() const { return queuedPlay_.get(); }
-    bool isPlayEndPending() const;
-
-    void onExit() override;
 
 protected:
     TouchArmatureOld();
 
-private:
-    enum class PlayReset { None, Script, QueueAndScript };
+    /// Also false when the module does not know `name`.
+    bool buildArmature(const std::string& name, int index) override;
+    int findMovement(const std::string& name, const std::string& movement) override;
+    /// The setup pose of `armatureName`.
+    engine::Node* buildMeasuringArmature() override;
+    bool hasMovement(const std::string& movement) override;
+    /// Plays the movement once, whatever `loop` says: looping is done at each completion.
+    void startMovement(int index, const std::string& movement, bool byName, int loop) override;
+    bool hasClickTest() const override { return false; }
+    bool scriptClaimsTouch() const override { return false; }
+    engine::Vec2 fingerMovement(engine::Touch* touch) override;
 
-    static TouchArmatureOld* createShowing(const std::string& name, int tag, const std::string& npcId,
-                                           const std::function<void(TouchArmatureOld*)>& show);
-    bool canStart(int index, const std::string& movement, bool byName) const;
-    void play(int index, const std::string& movement, bool byName, int loop, const char* sound, engine::Ref* target,
-              engine::SEL_CallFuncO endSel, engine::SEL_CallFuncO loopSel, PlayReset reset);
-    /// Steps 2–4 of a full play: callbacks and loop mode stored, the movement started once.
-    void startPlay(int index, const std::string& movement, bool byName, int loop, engine::Ref* target,
-                   engine::SEL_CallFuncO endSel, engine::SEL_CallFuncO loopSel);
-    bool showArmature(const std::string& name, int index);
+private:
     void detachArmature();
     void onComplete(const std::string& movement);
-    void schedulePlayEnd();
-    void cancelPlayEnd();
-    void playEndStep();
-    void stopSound();
-
-    bool onTouchBegan(engine::Touch* touch);
-    void onTouchMoved(engine::Touch* touch);
-    void onTouchEnded(engine::Touch* touch);
 
     engine::RefPtr<armature::Armature> legacyArmature_;
-    engine::Rect armatureRect_;
-    bool dragging_ = false;
-    std::unique_ptr<ArmPlayVo> queuedPlay_;
-    bool animatePlaying_ = false;
-    std::string soundFolder_;
-    std::string soundPath_;
 };
