@@ -81,11 +81,12 @@ bool Node::init() {
 namespace {
 
 /// The children being walked, held for every walk in progress (walks nest: entering a node enters its children).
-/// One stack per thread instead of a copy per walk, so moving cells in and out of a scrolled table
-/// allocates nothing once the stack has grown.
+/// One stack instead of a copy per walk, so moving cells in and out of a scrolled table allocates nothing once
+/// the stack has grown. Engine thread only, as the scene graph is; never destroyed, because nodes still go at exit
+/// after the static destructors have run (singletons letting go of what they held).
 std::vector<RefPtr<Node>>& walkStack() {
-    thread_local std::vector<RefPtr<Node>> stack;
-    return stack;
+    static auto* stack = new std::vector<RefPtr<Node>>();
+    return *stack;
 }
 
 } // namespace
