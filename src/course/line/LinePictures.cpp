@@ -12,6 +12,7 @@
 #include "scenes/SoundUtil.h"
 #include "session/pelStaticData.h"
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -112,7 +113,10 @@ engine::SpriteFrame* pictureFrame(const std::string& path) {
     engine::SpriteFrame* frame =
         engine::SpriteFrame::createWithTexture(texture, engine::Rect(engine::Vec2(), texture->getContentSize()));
     frames->addSpriteFrame(frame, path);
-    registered().names.push_back(path);
+    std::vector<std::string>& names = registered().names;
+    if (std::find(names.begin(), names.end(), path) == names.end()) {
+        names.push_back(path); // a loading scene may have emptied the cache since the last time
+    }
     return frame;
 }
 
