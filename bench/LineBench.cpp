@@ -1,7 +1,11 @@
 // The course line screen with a line of 150 lessons, scrolled across its whole length and back for 600 frames:
 // draw calls per frame, the longest frame's engine-thread CPU and heap allocations per frame, while scrolling and
-// at rest. Pictures come from the sample pack; those the pack does not have yet are drawn as plain stand-ins of
-// typical sizes (one file each, as a channel package ships them), so the draw calls count what the layout costs.
+// at rest. Pictures are the sample pack's (the line's sprite sheet and the single files); a pack without one of
+// them is reported and the run stops, since the figures would not be the screen's.
+//
+// Before the measured frames the line is scrolled once a little way and back ("first scroll"): the table builds
+// the cells it can show at most and the engine's reusable lists reach their size; those frames are reported on
+// their own.
 //
 //   bench_LineBench [--frames N] [--speed POINTS_PER_FRAME]
 
@@ -16,8 +20,8 @@
 #include "course/tasks/TaskPanel.h"
 #include "engine/base/Log.h"
 #include "engine/files/FileUtils.h"
-#include "engine/render/Image.h"
 #include "engine/scene/Director.h"
+#include "engine/ui/TableView.h"
 #include "resources/ArmatureDataDeal.h"
 #include "session/pelStaticData.h"
 
@@ -28,12 +32,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <optional>
 #include <string>
-#include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -41,50 +41,30 @@ constexpr int kLessons = 150;
 constexpr int kDone = 120;
 constexpr int32_t kChannel = 5;
 
-struct StandIn {
-    const char* path;
-    int width;
-    int height;
-    uint32_t rgba;
+// Every picture the screen draws (package paths under HDRes/).
+const char* const kPictures[] = {
+    "vora/img/newline/0/lineui.plist",
+    "vora/img/newline/0/lineui.png",
+    "vora/img/newline/0/glass_cur.png",
+    "vora/img/newline/0/glass_pre.png",
+    "vora/img/newline/0/glass_lock.png",
+    "vora/img/newline/0/glass_projection.png",
+    "vora/img/newline/0/lesson.png",
+    "vora/img/newline/0/glass_number.png",
+    "vora/img/newline/0/task_panel.png",
+    "vora/img/newline/0/cover_mask.png",
+    "vora/img/newline/0/cover_defalut.png",
+    "vora/img/newline/0/cover_pic_line.png",
+    "vora/img/newline/0/cover_pic_mask.png",
+    "vora/img/newline/0/coverFlag.png",
+    "vora/img/newline/0/splay.png",
+    "vora/img/newline/0/slock.png",
+    "vora/img/newline/0/back.png",
+    "vora/img/newline/0/backdefault.png",
+    "vora/img/main/0/icon_panle.png",
+    "vora/img/main/0/icon_money.png",
+    "vora/img/main/0/number.png",
 };
-
-// Sizes as the channel packages draw them (points = pixels on the HD profile).
-const StandIn kStandIns[] = {
-    {"vora/img/newline/0/glass_cur.png", 240, 300, 0x80c0ffc0u},
-    {"vora/img/newline/0/glass_pre.png", 240, 300, 0xa0e0a0c0u},
-    {"vora/img/newline/0/glass_lock.png", 240, 300, 0x9090a0c0u},
-    {"vora/img/newline/0/glass_projection.png", 220, 40, 0x20304080u},
-    {"vora/img/newline/0/lesson.png", 60, 30, 0xffffffffu},
-    {"vora/img/newline/0/glass_number.png", 200, 30, 0xffe080ffu},
-    {"vora/img/newline/0/task_panel.png", 560, 420, 0xfff8f0ffu},
-    {"vora/img/newline/0/cover_mask.png", 440, 220, 0xffffffffu},
-    {"vora/img/newline/0/cover_defalut.png", 440, 220, 0xc0d8f0ffu},
-    {"vora/img/newline/0/cover_pic_line.png", 450, 230, 0x806040ffu},
-    {"vora/img/newline/0/cover_pic_mask.png", 440, 220, 0x00000060u},
-    {"vora/img/newline/0/coverFlag.png", 80, 100, 0xe03030ffu},
-    {"vora/img/newline/0/splay.png", 60, 60, 0x40c040ffu},
-    {"vora/img/newline/0/slock.png", 60, 60, 0x808080ffu},
-    {"vora/img/newline/0/back.png", 90, 90, 0xffffffffu},
-    {"vora/img/newline/0/backdefault.png", 120, 120, 0xffd040ffu},
-    {"vora/img/main/0/icon_panle.png", 300, 80, 0x30406080u},
-    {"vora/img/main/0/icon_money.png", 60, 60, 0xffd040ffu},
-    {"vora/img/main/0/number.png", 180, 28, 0xffffffffu},
-};
-
-void writeStandIn(const std::string& root, const StandIn& picture) {
-    std::vector<uint8_t> pixels(size_t(picture.width) * size_t(picture.height) * 4);
-    for (size_t i = 0; i < pixels.size(); i += 4) {
-        pixels[i] = uint8_t(picture.rgba >> 24);
-        pixels[i + 1] = uint8_t(picture.rgba >> 16);
-        pixels[i + 2] = uint8_t(picture.rgba >> 8);
-        pixels[i + 3] = uint8_t(picture.rgba);
-    }
-    engine::Image image;
-    image.initWithRawData(pixels.data(), picture.width, picture.height, false);
-    const std::filesystem::path path = std::filesystem::path(root) / picture.path;
-    std::filesystem::create_directories(path.parent_path());
-    image.saveToPNG(path.string());
-}
 
 double threadSeconds() {
     timespec now{};
@@ -119,8 +99,33 @@ struct Figures {
     double cpuSum = 0;
     uint64_t allocations = 0;
     uint64_t maxAllocations = 0;
+    int framesWithAllocations = 0;
     int frames = 0;
+
+    void add(unsigned drawCalls, double cpu, uint64_t allocated) {
+        maxDrawCalls = std::max(maxDrawCalls, drawCalls);
+        drawCallSum += drawCalls;
+        longestCpu = std::max(longestCpu, cpu);
+        cpuSum += cpu;
+        allocations += allocated;
+        maxAllocations = std::max(maxAllocations, allocated);
+        framesWithAllocations += allocated > 0 ? 1 : 0;
+        ++frames;
+    }
 };
+
+/// One frame of `stage` with the table moved to `offset` first (laying the cells out belongs to the frame).
+void scrolledFrame(bench::BenchStage& stage, engine::TableView* table, float offset, Figures& figures) {
+    bench::AllocationWindow window;
+    const double before = threadSeconds();
+    if (table) {
+        table->setContentOffset(engine::Vec2(offset, 0.0f));
+    }
+    stage.stepFrame();
+    const double cpu = threadSeconds() - before;
+    const uint64_t allocated = window.count();
+    figures.add(stage.renderer()->getDrawCalls(), cpu, allocated);
+}
 
 } // namespace
 
@@ -153,19 +158,19 @@ int main(int argc, char** argv) {
     bench::BenchStage& used = drawn ? stage : fallback.emplace(bench::Context::None);
 
     const std::string assets = bench::assetsFolder().string() + "/";
-    const std::string standIns =
-        (std::filesystem::temp_directory_path() / ("pelorin-linebench-" + std::to_string(getpid()))).string() + "/";
     engine::FileUtils* files = engine::FileUtils::getInstance();
     files->setDefaultResourceRootPath(assets);
     ArmatureDataDeal::sharedDataDeal()->changeCurHDType(true);
-    int made = 0;
-    for (const StandIn& picture : kStandIns) {
-        if (!files->isFileExist(picture.path)) {
-            writeStandIn(standIns, picture);
-            ++made;
+    int missing = 0;
+    for (const char* picture : kPictures) {
+        if (!files->isFileExist(picture)) {
+            std::printf("the sample pack lacks %s\n", picture);
+            ++missing;
         }
     }
-    files->addSearchPath(standIns);
+    if (missing > 0) {
+        return 1;
+    }
     KWTouchArmature::install();
 
     NewChannelInfo channel;
@@ -187,6 +192,13 @@ int main(int argc, char** argv) {
     const float start = table->getContentOffset().x;
     const float minimum = table->minContainerOffset().x;
 
+    Figures first;
+    const int firstFrames = 20;
+    for (int frame = 0; frame < 2 * firstFrames; ++frame) {
+        const int step = frame < firstFrames ? frame + 1 : 2 * firstFrames - frame - 1;
+        scrolledFrame(used, table, std::clamp(start - speed * float(step), minimum, 0.0f), first);
+    }
+
     Figures scrolling;
     int cellsBuilt = 0;
     ssize_t lastFirst = -1;
@@ -198,27 +210,13 @@ int main(int argc, char** argv) {
             direction = -direction;
             offset = std::clamp(offset, minimum, 0.0f);
         }
-        // The table lays its cells out as the offset changes: that belongs to the frame.
-        bench::AllocationWindow window;
-        const double before = threadSeconds();
-        table->setContentOffset(engine::Vec2(offset, 0.0f));
-        used.stepFrame();
-        const double cpu = threadSeconds() - before;
-        const uint64_t allocations = window.count();
-        const unsigned calls = used.renderer()->getDrawCalls();
-        ssize_t first = kLessons + 1;
+        scrolledFrame(used, table, offset, scrolling);
+        ssize_t firstInSight = kLessons + 1;
         for (const auto& cell : table->getUsedCells()) {
-            first = std::min(first, cell->getIdx());
+            firstInSight = std::min(firstInSight, cell->getIdx());
         }
-        cellsBuilt += first != lastFirst ? 1 : 0;
-        lastFirst = first;
-        scrolling.maxDrawCalls = std::max(scrolling.maxDrawCalls, calls);
-        scrolling.drawCallSum += calls;
-        scrolling.longestCpu = std::max(scrolling.longestCpu, cpu);
-        scrolling.cpuSum += cpu;
-        scrolling.allocations += allocations;
-        scrolling.maxAllocations = std::max(scrolling.maxAllocations, allocations);
-        ++scrolling.frames;
+        cellsBuilt += firstInSight != lastFirst ? 1 : 0;
+        lastFirst = firstInSight;
     }
 
     Figures still;
@@ -226,29 +224,20 @@ int main(int argc, char** argv) {
         used.stepFrame(); // deceleration and the last cells settle
     }
     for (int frame = 0; frame < 120; ++frame) {
-        bench::AllocationWindow window;
-        const double before = threadSeconds();
-        used.stepFrame();
-        const double cpu = threadSeconds() - before;
-        const uint64_t allocations = window.count();
-        still.maxDrawCalls = std::max(still.maxDrawCalls, used.renderer()->getDrawCalls());
-        still.drawCallSum += used.renderer()->getDrawCalls();
-        still.longestCpu = std::max(still.longestCpu, cpu);
-        still.cpuSum += cpu;
-        still.allocations += allocations;
-        still.maxAllocations = std::max(still.maxAllocations, allocations);
-        ++still.frames;
+        scrolledFrame(used, nullptr, 0.0f, still);
     }
 
-    std::printf("course line of %d lessons, %d frames scrolled at %.0f points per frame (%s, %d stand-in pictures)\n",
-                kLessons, frames, double(speed), drawn ? "EGL" : "no GL", made);
+    std::printf("course line of %d lessons, %d frames scrolled at %.0f points per frame (%s, the pack's pictures)\n",
+                kLessons, frames, double(speed), drawn ? "EGL" : "no GL");
     const auto print = [](const char* name, const Figures& f) {
-        std::printf("  %-10s draw calls/frame avg %.1f max %u (goal <= 20); frame CPU avg %.3f ms, longest %.3f ms "
-                    "(goal <= 16.7); heap allocations/frame avg %.2f max %llu, %llu in all (goal 0)\n",
+        std::printf("  %-12s draw calls/frame avg %.1f max %u (goal <= 20); frame CPU avg %.3f ms, longest %.3f ms "
+                    "(goal <= 16.7); heap allocations/frame avg %.2f max %llu, %llu in all, in %d of %d frames "
+                    "(goal 0)\n",
                     name, f.drawCallSum / f.frames, f.maxDrawCalls, 1000.0 * f.cpuSum / f.frames, 1000.0 * f.longestCpu,
                     double(f.allocations) / f.frames, static_cast<unsigned long long>(f.maxAllocations),
-                    static_cast<unsigned long long>(f.allocations));
+                    static_cast<unsigned long long>(f.allocations), f.framesWithAllocations, f.frames);
     };
+    print("first scroll", first);
     print("scrolling", scrolling);
     std::printf("  the first cell in sight changed in %d of the scrolled frames\n", cellsBuilt);
     print("at rest", still);
@@ -256,7 +245,5 @@ int main(int argc, char** argv) {
     used.scene()->removeAllChildren();
     TaskPanel::destoryTaskPanel();
     used.stepFrame();
-    std::error_code ignored;
-    std::filesystem::remove_all(standIns, ignored);
     return 0;
 }

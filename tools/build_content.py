@@ -135,6 +135,10 @@ def build(out, with_sounds):
     for rel, picture in sorted(course_pictures.items()):
         out.png(HD + rel, picture)
     out.png(COURSE_SHEET, courseui.contact_sheet(course_pictures))
+    line_sheet, line_placed = pack.pack_whole(courseui.line_sheet_pictures(course_pictures), courseui.LINE_SHEET_SIZE)
+    line_name = courseui.LINE_SHEET.rsplit("/", 1)[1] + ".png"
+    out.png(HD + courseui.LINE_SHEET + ".png", line_sheet)
+    out.text(HD + courseui.LINE_SHEET + ".plist", pack.plist_text(line_placed, line_name, line_sheet.size))
     for folder_name, text in sorted(coursespeech.sayings().items()):
         out.text(ASSETS + folder_name + "action.cfg", text)
     legacy.build(out, ASSETS, HD)

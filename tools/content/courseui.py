@@ -607,6 +607,22 @@ def leaf(c, x, y, angle, length, width, color=(120, 190, 90, 255)):
     c.polygon(pts, color, outline=(80, 140, 60, 255), width=1.2)
 
 
+# The course line's pictures on one sheet, so that the stations, the task panel and the back buttons draw with one
+# texture: frames are named by the single files' paths, which stay in the pack for channels without a sheet of their
+# own. Left out: the cover mask and the default cover, which draw inside the panel's clipping anyway.
+LINE_SHEET = "vora/img/newline/0/lineui"
+LINE_SHEET_SIZE = (1024, 1024)
+LINE_SHEET_PICTURES = ("back", "backdefault", "coverFlag", "cover_pic_line", "cover_pic_mask", "glass_cur",
+                       "glass_lock", "glass_number", "glass_pre", "glass_projection", "lesson", "slock", "splay",
+                       "task_panel")
+
+
+def line_sheet_pictures(all_pictures):
+    """The pictures of the course line's sheet: frame name (package path without ".png") -> image."""
+    folder = LINE_SHEET.rsplit("/", 1)[0] + "/"
+    return {folder + name: all_pictures[folder + name + ".png"] for name in LINE_SHEET_PICTURES}
+
+
 def pictures():
     """Every course screen picture: path under HDRes/ -> image."""
     main = "vora/img/main/0/"

@@ -15,14 +15,14 @@ PADDING = 2
 
 
 class Placed:
-    def __init__(self, name, image):
+    def __init__(self, name, image, whole=False):
         self.name = name
         self.source_size = image.size
-        box = image.getchannel("A").getbbox() or (0, 0, 1, 1)
+        box = (0, 0) + image.size if whole else image.getchannel("A").getbbox() or (0, 0, 1, 1)
         self.trim = box  # left, top, right, bottom inside the picture
         self.picture = image.crop(box)
         w, h = self.picture.size
-        self.rotated = h > w * 1.25 and h >= 24
+        self.rotated = not whole and h > w * 1.25 and h >= 24
         self.stored = self.picture.transpose(Image.Transpose.ROTATE_270) if self.rotated else self.picture
         self.x = self.y = 0
 
@@ -52,6 +52,32 @@ def pack(pictures, width=256):
     height = _next_pow2(y + shelf + PADDING)
     sheet = Image.new("RGBA", (width, height), (0, 0, 0, 0))
     for p in order:
+        sheet.paste(p.stored, (p.x, p.y))
+    return sheet, placed
+
+
+def pack_whole(pictures, size):
+    """Places `pictures` (name -> RGBA image) untrimmed and upright on one sheet of `size` (guillotine cuts, best
+    short-side fit, the widest first), for screens that use the frames exactly like the single files: buttons
+    take a frame's rectangle as their size, character maps need their grid. Returns (sheet image, placed list
+    sorted by name); raises ValueError when they do not fit."""
+    placed = [Placed(name, pictures[name], whole=True) for name in sorted(pictures)]
+    free = [(PADDING, PADDING, size[0] - PADDING, size[1] - PADDING)]
+    for p in sorted(placed, key=lambda p: (-p.stored.size[0], -p.stored.size[1], p.name)):
+        w, h = p.stored.size[0] + PADDING, p.stored.size[1] + PADDING
+        fits = [(min(fw - w, fh - h), i) for i, (fx, fy, fw, fh) in enumerate(free) if fw >= w and fh >= h]
+        if not fits:
+            raise ValueError("%s does not fit on a %dx%d sheet" % (p.name, size[0], size[1]))
+        fx, fy, fw, fh = free.pop(min(fits)[1])
+        p.x, p.y = fx, fy
+        # The cut goes along the longer leftover, which keeps the larger piece whole.
+        if fw - w > fh - h:
+            free += [(fx + w, fy, fw - w, fh), (fx, fy + h, w, fh - h)]
+        else:
+            free += [(fx + w, fy, fw - w, h), (fx, fy + h, fw, fh - h)]
+        free = [r for r in free if r[2] > 0 and r[3] > 0]
+    sheet = Image.new("RGBA", size, (0, 0, 0, 0))
+    for p in placed:
         sheet.paste(p.stored, (p.x, p.y))
     return sheet, placed
 

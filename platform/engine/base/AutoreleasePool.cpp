@@ -10,11 +10,23 @@ void AutoreleasePool::addObject(Ref* object) { objects_.push_back(object); }
 
 void AutoreleasePool::clear() {
     // Releasing may autorelease new objects into this pool; those wait for the next drain.
-    std::vector<Ref*> draining;
-    draining.swap(objects_);
-    for (Ref* object : draining) {
+    if (clearing_) {
+        // A release that drains the pool again: the outer drain's buffer is in use.
+        std::vector<Ref*> draining;
+        draining.swap(objects_);
+        for (Ref* object : draining) {
+            object->release();
+        }
+        return;
+    }
+    // The two buffers trade places every drain, so both keep their capacity and a steady frame allocates nothing.
+    clearing_ = true;
+    draining_.swap(objects_);
+    for (Ref* object : draining_) {
         object->release();
     }
+    draining_.clear();
+    clearing_ = false;
 }
 
 bool AutoreleasePool::contains(const Ref* object) const {

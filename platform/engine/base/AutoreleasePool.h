@@ -20,6 +20,8 @@ public:
 
 private:
     std::vector<Ref*> objects_;
+    std::vector<Ref*> draining_; ///< empty between drains
+    bool clearing_ = false;
 };
 
 /// The stack of pools of the calling thread; the bottom pool exists from first use.

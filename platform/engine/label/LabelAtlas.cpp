@@ -6,6 +6,7 @@
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/sprites/QuadGeometry.h"
+#include "engine/sprites/SpriteFrame.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,23 +21,60 @@ LabelAtlas* LabelAtlas::create(const std::string& text, const std::string& charM
     return label;
 }
 
-bool LabelAtlas::initWithCharMap(const std::string& text, const std::string& charMapFile, int itemWidth, int itemHeight,
-                                 int startChar) {
-    if (!Node::init()) {
-        return false;
-    }
+LabelAtlas* LabelAtlas::create(const std::string& text, SpriteFrame* charMap, int itemWidth, int itemHeight,
+                               int startChar) {
+    auto* label = new LabelAtlas();
+    label->initWithCharMap(text, charMap, itemWidth, itemHeight, startChar);
+    label->autorelease();
+    return label;
+}
+
+bool LabelAtlas::initItems(const std::string& origin, int itemWidth, int itemHeight, int startChar) {
     setAnchorPoint(Vec2(0.0f, 0.0f));
     itemWidth_ = itemWidth;
     itemHeight_ = itemHeight;
     startChar_ = startChar;
     if (itemWidth <= 0 || itemHeight <= 0) {
-        logWarning("[label] character map %s: item size %dx%d is not positive; the label draws nothing",
-                   charMapFile.c_str(), itemWidth, itemHeight);
-    } else if (!FileUtils::getInstance()->isFileExist(charMapFile)) {
-        // Checked here so that a missing map is one line of ours, not the cache's as well.
-        logWarning("[label] character map %s not found; the label draws nothing", charMapFile.c_str());
-    } else {
-        texture_ = Director::getInstance()->getTextureCache()->addImage(charMapFile);
+        logWarning("[label] character map %s: item size %dx%d is not positive; the label draws nothing", origin.c_str(),
+                   itemWidth, itemHeight);
+        return false;
+    }
+    return true;
+}
+
+bool LabelAtlas::initWithCharMap(const std::string& text, SpriteFrame* charMap, int itemWidth, int itemHeight,
+                                 int startChar) {
+    if (!Node::init()) {
+        return false;
+    }
+    if (initItems("(sprite frame)", itemWidth, itemHeight, startChar)) {
+        if (charMap == nullptr || charMap->getTexture() == nullptr) {
+            logWarning("[label] character map: no sprite frame; the label draws nothing");
+        } else if (charMap->isRotated() || charMap->getOriginalSizeInPixels() != charMap->getRectInPixels().size ||
+                   charMap->getOffsetInPixels() != Vec2()) {
+            // The grid is counted from the picture's corner, which a turned or trimmed region no longer holds.
+            logWarning("[label] character map: the sprite frame is turned or trimmed; the label draws nothing");
+        } else {
+            texture_ = charMap->getTexture();
+            region_ = charMap->getRectInPixels();
+        }
+    }
+    setString(text);
+    return true;
+}
+
+bool LabelAtlas::initWithCharMap(const std::string& text, const std::string& charMapFile, int itemWidth, int itemHeight,
+                                 int startChar) {
+    if (!Node::init()) {
+        return false;
+    }
+    if (initItems(charMapFile, itemWidth, itemHeight, startChar)) {
+        if (!FileUtils::getInstance()->isFileExist(charMapFile)) {
+            // Checked here so that a missing map is one line of ours, not the cache's as well.
+            logWarning("[label] character map %s not found; the label draws nothing", charMapFile.c_str());
+        } else {
+            texture_ = Director::getInstance()->getTextureCache()->addImage(charMapFile);
+        }
     }
     setString(text);
     return true;
@@ -57,8 +95,11 @@ void LabelAtlas::updateQuads() {
     const float scale = Texture2D::getContentScaleFactor();
     const float cellWide = float(itemWidth_) * scale;
     const float cellHigh = float(itemHeight_) * scale;
-    const int columns = int(std::floor(float(texture_->getPixelsWide()) / cellWide));
-    const int rows = int(std::floor(float(texture_->getPixelsHigh()) / cellHigh));
+    const Rect map = region_.size.width > 0.0f && region_.size.height > 0.0f
+                         ? region_
+                         : Rect(0.0f, 0.0f, float(texture_->getPixelsWide()), float(texture_->getPixelsHigh()));
+    const int columns = int(std::floor(map.size.width / cellWide));
+    const int rows = int(std::floor(map.size.height / cellHigh));
     if (columns <= 0 || rows <= 0) {
         return;
     }
@@ -72,7 +113,8 @@ void LabelAtlas::updateQuads() {
         const int row = int(index / columns);
         Quad quad;
         quads::setPositions(quad, Rect(float(i) * float(itemWidth_), 0.0f, float(itemWidth_), float(itemHeight_)));
-        const Rect region(float(column) * cellWide, float(row) * cellHigh, cellWide, cellHigh);
+        const Rect region(map.origin.x + float(column) * cellWide, map.origin.y + float(row) * cellHigh, cellWide,
+                          cellHigh);
         quads::setTexCoords(quad, *texture_, region, false, Rect(Vec2(), region.size));
         quads_.push_back(quad);
     }

@@ -78,12 +78,35 @@ bool Node::init() {
 
 // --- hierarchy ----------------------------------------------------------------------------------------------------
 
+namespace {
+
+/// The children being walked, held for every walk in progress (walks nest: entering a node enters its children).
+/// One stack instead of a copy per walk, so moving cells in and out of a scrolled table allocates nothing once
+/// the stack has grown. Engine thread only, as the scene graph is; never destroyed, because nodes still go at exit
+/// after the static destructors have run (singletons letting go of what they held).
+std::vector<RefPtr<Node>>& walkStack() {
+    static auto* stack = new std::vector<RefPtr<Node>>();
+    return *stack;
+}
+
+} // namespace
+
 template <typename Fn> void Node::forEachChildSafely(Fn fn) {
-    std::vector<RefPtr<Node>> present(children_.begin(), children_.end());
-    for (const RefPtr<Node>& child : present) {
+    std::vector<RefPtr<Node>>& stack = walkStack();
+    const size_t base = stack.size();
+    stack.insert(stack.end(), children_.begin(), children_.end());
+    const size_t end = stack.size();
+    // By index: a nested walk may grow the stack and move its elements.
+    for (size_t i = base; i < end; ++i) {
+        Node* child = stack[i].get();
         if (child->parent_ == this) {
-            fn(child.get());
+            fn(child);
         }
+    }
+    while (stack.size() > base) {
+        // Released outside the stack: a node that goes with its last reference may walk its own children.
+        RefPtr<Node> last = std::move(stack.back());
+        stack.pop_back();
     }
 }
 

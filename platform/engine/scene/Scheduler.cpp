@@ -264,7 +264,7 @@ void Scheduler::unscheduleAllForTarget(const void* target) {
     }
     UpdateEntry* update = state->second.update;
     const bool hasTimers = state->second.entries > (update ? 1u : 0u);
-    targets_.erase(state);
+    dropState(state);
     if (!update && !hasTimers) {
         return;
     }
@@ -312,8 +312,31 @@ void Scheduler::compact() {
     needsCompaction_ = false;
 }
 
+std::pair<Scheduler::TargetMap::iterator, bool> Scheduler::acquireState(const void* target) {
+    auto known = targets_.find(target);
+    if (known != targets_.end()) {
+        return {known, false};
+    }
+    if (spareTargets_.empty()) {
+        return targets_.try_emplace(target);
+    }
+    TargetMap::node_type node = std::move(spareTargets_.back());
+    spareTargets_.pop_back();
+    node.key() = target;
+    node.mapped() = TargetState();
+    return {targets_.insert(std::move(node)).position, true};
+}
+
+void Scheduler::dropState(TargetMap::iterator state) {
+    if (spareTargets_.size() < MaxSpareTargets) {
+        spareTargets_.push_back(targets_.extract(state));
+    } else {
+        targets_.erase(state);
+    }
+}
+
 Scheduler::TargetState* Scheduler::addEntryOf(const void* target, bool paused) {
-    auto [it, inserted] = targets_.try_emplace(target);
+    auto [it, inserted] = acquireState(target);
     if (inserted) {
         it->second.paused = paused;
     }
@@ -330,14 +353,14 @@ void Scheduler::removeEntryOf(const void* target) {
         --it->second.entries;
     }
     if (it->second.entries == 0 && !it->second.paused) {
-        targets_.erase(it);
+        dropState(it);
     }
 }
 
 void Scheduler::pauseTarget(const void* target) {
     ENGINE_ASSERT_ENGINE_THREAD();
     if (target) {
-        targets_[target].paused = true;
+        acquireState(target).first->second.paused = true;
     }
 }
 
@@ -349,7 +372,7 @@ void Scheduler::resumeTarget(const void* target) {
     }
     it->second.paused = false;
     if (it->second.entries == 0) {
-        targets_.erase(it);
+        dropState(it);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -112,7 +113,18 @@ private:
     /// so that dropping one of a crowd's nodes does not touch all the others.
     std::vector<const UpdateEntry*> retiredUpdates_;
     std::vector<UpdateEntry*> updatesSnapshot_;
-    std::unordered_map<const void*, TargetState> targets_;
+    using TargetMap = std::unordered_map<const void*, TargetState>;
+    /// The state of `target`, made (from a spare node when there is one) when it has none; true when made.
+    std::pair<TargetMap::iterator, bool> acquireState(const void* target);
+    /// Forgets a state, keeping its node for the next target.
+    void dropState(TargetMap::iterator state);
+    /// Nodes kept at most for reuse.
+    static constexpr size_t MaxSpareTargets = 64;
+
+    TargetMap targets_;
+    /// Nodes leave and enter the scene all the time (a scrolled table's cells), and each pause makes a state:
+    /// their map nodes are reused instead of allocated each time.
+    std::vector<TargetMap::node_type> spareTargets_;
     bool updating_ = false;
     bool needsCompaction_ = false;
     float timeScale_ = 1.0f;

@@ -149,11 +149,16 @@ void TableView::layoutCells() {
     layingOut_ = true;
     ssize_t first = 0, last = -1;
     bool any = visibleRange(first, last);
-    CellList current = used_;
-    for (const RefPtr<TableViewCell>& cell : current) {
-        if (!any || cell->getIdx() < first || cell->getIdx() > last) {
-            moveCellOutOfSight(cell.get());
+    // Looked up afresh after each recycle, which the delegate hears of, instead of walking a copy of the list made
+    // every frame; at most one pass per cell, whatever the delegate does.
+    for (size_t pass = used_.size(); pass > 0; --pass) {
+        const auto out = std::find_if(used_.begin(), used_.end(), [&](const RefPtr<TableViewCell>& cell) {
+            return !any || cell->getIdx() < first || cell->getIdx() > last;
+        });
+        if (out == used_.end()) {
+            break;
         }
+        moveCellOutOfSight(out->get());
     }
     for (ssize_t idx = first; any && idx <= last; ++idx) {
         if (cellAtIndex(idx) == nullptr) {

@@ -88,7 +88,9 @@ bool CourseLineLayer::init() {
 void CourseLineLayer::buildTopBar() {
     const engine::Size win = engine::Director::getInstance()->getWinSize();
 
-    backButton = engine::Button::create(linepictures::newlinePicture("back.png"));
+    // Frames of the line's sheet where it has them, drawn with the stations' texture.
+    backButton = engine::Button::create(linepictures::framePicture(linepictures::newlinePicture("back.png")), "", "",
+                                        engine::Widget::TextureResType::PLIST);
     backButton->setSwallowTouches(false);
     backButton->setPressedActionEnabled(true);
     backButton->setZoomScale(-0.1f);
@@ -136,7 +138,9 @@ void CourseLineLayer::buildTopBar() {
             engine::Vec2(icon->getPositionX(), icon->getPositionY() - iconSize.height * 0.5f)));
     }
 
-    backToCurButton = engine::Button::create(linepictures::newlinePicture("backdefault.png"));
+    backToCurButton =
+        engine::Button::create(linepictures::framePicture(linepictures::newlinePicture("backdefault.png")), "", "",
+                               engine::Widget::TextureResType::PLIST);
     backToCurButton->setSwallowTouches(false);
     backToCurButton->setScale(kUiScale);
     const engine::Size curSize = backToCurButton->getContentSize();

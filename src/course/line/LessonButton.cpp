@@ -5,43 +5,64 @@
 #include "engine/events/Touch.h"
 #include "engine/label/LabelAtlas.h"
 #include "engine/sprites/Sprite.h"
+#include "engine/sprites/SpriteFrame.h"
 #include "session/pelStaticData.h"
+
+#include <cstdio>
 
 LessonButton* LessonButton::create(const LineCourseItem& lesson, const std::string& normal,
                                    const std::string& pressed) {
     auto* button = new LessonButton();
-    if (!button->init(presentPicture(normal), presentPicture(pressed), "", TextureResType::LOCAL)) {
+    // Frames of the line's sheet where it has them: every station then draws with one texture.
+    if (!button->init(linepictures::framePicture(normal), linepictures::framePicture(pressed), "",
+                      TextureResType::PLIST)) {
         delete button;
         return nullptr;
     }
     button->lesson_ = lesson;
-    button->normalPicture_ = normal;
-    button->pressedPicture_ = pressed;
+    button->normalFrame_ = linepictures::pictureFrame(normal);
+    button->pressedFrame_ = linepictures::pictureFrame(pressed);
     button->autorelease();
     return button;
 }
 
 void LessonButton::setPictures(const std::string& normal, const std::string& pressed) {
-    if (normal == normalPicture_ && pressed == pressedPicture_) {
+    // Found by name in the frame cache and compared as frames, so a reused cell allocates nothing, whether its
+    // glass changes or not.
+    engine::SpriteFrame* normalFrame = linepictures::pictureFrame(normal);
+    engine::SpriteFrame* pressedFrame = linepictures::pictureFrame(pressed);
+    if (normalFrame == normalFrame_.get() && pressedFrame == pressedFrame_.get()) {
         return;
     }
-    normalPicture_ = normal;
-    pressedPicture_ = pressed;
-    loadTextures(presentPicture(normal), presentPicture(pressed));
+    normalFrame_ = normalFrame;
+    pressedFrame_ = pressedFrame;
+    static const std::string none;
+    loadTextures(normalFrame ? normal : none, pressedFrame ? pressed : none, none, TextureResType::PLIST);
 }
 
 std::string LessonButton::indexText(int index) {
-    return (index <= 9 ? "0" : "") + std::to_string(index);
+    IndexText text;
+    return std::string(formatIndex(index, text));
+}
+
+const char* LessonButton::formatIndex(int index, IndexText& text) {
+    std::snprintf(text.data(), text.size(), index <= 9 ? "0%d" : "%d", index);
+    return text.data();
 }
 
 void LessonButton::setIndexIcon(int index) {
-    const std::string text = indexText(index);
+    // Cells refresh as they scroll in: the number is written into a buffer of the button's own, and the label
+    // keeps its text only when it changes.
+    const char* text = formatIndex(index, indexText_);
     if (indexLabel_) {
-        indexLabel_->setString(text);
+        if (indexLabel_->getString() != text) {
+            indexLabel_->setString(text);
+        }
         return;
     }
-    indexPicture_ = engine::Sprite::create(linepictures::newlinePicture("lesson.png"));
-    indexLabel_ = engine::LabelAtlas::create(text, linepictures::newlinePicture("glass_number.png"), 20, 30, '0');
+    indexPicture_ = linepictures::createSprite(linepictures::newlinePicture("lesson.png"));
+    indexLabel_ = engine::LabelAtlas::create(
+        text, linepictures::pictureFrame(linepictures::newlinePicture("glass_number.png")), 20, 30, '0');
     indexLabel_->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     const engine::Size size = getContentSize();
     const float pictureWidth = indexPicture_->getContentSize().width;

@@ -2,7 +2,10 @@
 
 #include "course/LineCourseItem.h"
 #include "course/widgets/ScaleButton.h"
+#include "engine/base/RefPtr.h"
+#include "engine/sprites/SpriteFrame.h"
 
+#include <array>
 #include <functional>
 #include <string>
 
@@ -27,18 +30,22 @@ public:
 
     using ClickCallBack = std::function<void(LessonButton*)>;
 
-    /// Autoreleased; pictures are local files (a missing one leaves that state empty). Null when the button cannot
-    /// be initialised.
+    /// Autoreleased; pictures are package paths, shown as frames of the line's sheet or as their files (a missing one
+    /// leaves that state empty). Null when the button cannot be initialised.
     static LessonButton* create(const LineCourseItem& lesson, const std::string& normal, const std::string& pressed);
 
     void setData(const LineCourseItem& lesson) { lesson_ = lesson; }
-    /// Shows other pictures (a reused cell); the same names again change nothing.
+    /// Shows other pictures (a reused cell); the same pictures again change nothing.
     void setPictures(const std::string& normal, const std::string& pressed);
     const LineCourseItem& getData() const { return lesson_; }
     /// The number shown: `index` in decimal, two digits at least ("01" for 1).
     void setIndexIcon(int index);
     /// The text setIndexIcon shows for `index`.
     static std::string indexText(int index);
+    /// Room for the decimal text of any int.
+    using IndexText = std::array<char, 16>;
+    /// Writes indexText(index) into `text` without allocating; returns text.data().
+    static const char* formatIndex(int index, IndexText& text);
     /// Replaces the callback (empty: none).
     void setClickCallBack(const ClickCallBack& callback) { clickCallBack_ = callback; }
     /// The model's record of this lesson (the same courseId on the current channel's line) with this button's own
@@ -57,8 +64,9 @@ protected:
     LineCourseItem lesson_;
     ClickCallBack clickCallBack_;
     bool isTap_ = true;
-    std::string normalPicture_;
-    std::string pressedPicture_;
+    engine::RefPtr<engine::SpriteFrame> normalFrame_; ///< shown, to tell a change of pictures
+    engine::RefPtr<engine::SpriteFrame> pressedFrame_;
     engine::Sprite* indexPicture_ = nullptr;   ///< child once made
     engine::LabelAtlas* indexLabel_ = nullptr; ///< child once made
+    IndexText indexText_{};
 };

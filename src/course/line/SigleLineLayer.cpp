@@ -61,12 +61,16 @@ SigleLineLayer::~SigleLineLayer() {
         tableView->setDataSource(nullptr);
         tableView->setDelegate(nullptr);
     }
+    if (star_ && !star_->getParent()) {
+        star_->cleanup(); // kept off the scene for the next current cell; nothing will show it again
+    }
 }
 
 bool SigleLineLayer::init() {
     if (!Layer::init()) {
         return false;
     }
+    linepictures::loadLineSheet();
     createTableView();
     scheduleUpdate();
     return true;
@@ -157,9 +161,10 @@ LessonButton* SigleLineLayer::getCurCourseButton() {
     return tableView ? buttonOf(tableView->cellAtIndex(getCurCourseIndex())) : nullptr;
 }
 
-LineCourseItem SigleLineLayer::getCourseItemByNode(LessonButton* button) const {
+const LineCourseItem& SigleLineLayer::getCourseItemByNode(LessonButton* button) const {
+    static const LineCourseItem none;
     if (!button) {
-        return LineCourseItem();
+        return none;
     }
     if (button->getData().courseId != 0) {
         return button->getData();
@@ -168,7 +173,7 @@ LineCourseItem SigleLineLayer::getCourseItemByNode(LessonButton* button) const {
     if (cell && cell->getTag() >= 0 && static_cast<size_t>(cell->getTag()) < lessons.courses.size()) {
         return lessons.courses[static_cast<size_t>(cell->getTag())];
     }
-    return LineCourseItem();
+    return none;
 }
 
 engine::Vec2 SigleLineLayer::getBtnPosInLayer(const engine::Node* button) {
@@ -246,7 +251,7 @@ void SigleLineLayer::updateNewCell(engine::TableViewCell* cell, int index) {
         button->setClickCallBack([this](LessonButton* tapped) { LessonNodeClick(tapped); });
         cell->addChild(button, 0, kButtonTag);
 
-        projection = engine::Sprite::create(linepictures::newlinePicture("glass_projection.png"));
+        projection = linepictures::createSprite(linepictures::newlinePicture("glass_projection.png"));
         projection->setScale(kButtonScale);
         const float buttonHalf = button->getContentSize().height * 0.5f;
         const float projectionHalf = projection->getContentSize().height * 0.5f;
@@ -267,18 +272,34 @@ void SigleLineLayer::updateNewCell(engine::TableViewCell* cell, int index) {
     if (item.isCurrent) {
         curOffscreen = false;
         if (!cell->getChildByTag(kStarTag)) {
-            if (TouchArmature* star = TouchArmature::create("star", 0)) {
-                star->setPosition(button->getPosition());
-                star->playByIndex(0, 1);
-                cell->addChild(star, 10, kStarTag);
-            }
+            placeStar(cell, button->getPosition());
         }
     } else {
         curOffscreen = tableView && tableView->cellAtIndex(getCurCourseIndex()) == nullptr;
-        cell->removeChildByTag(kStarTag);
+        if (engine::Node* star = cell->getChildByTag(kStarTag)) {
+            // Kept, not cleaned up: the next cell of the current lesson shows it again, still looping.
+            star->removeFromParentAndCleanup(star != star_.get());
+        }
     }
     updateTaskPanel(button, true, false);
     cell->setTag(index);
+}
+
+void SigleLineLayer::placeStar(engine::Node* cell, const engine::Vec2& position) {
+    // One star for the line, moved from cell to cell: the current lesson scrolling in builds nothing.
+    if (!star_) {
+        TouchArmature* star = TouchArmature::create("star", 0);
+        if (!star) {
+            return;
+        }
+        star->playByIndex(0, 1);
+        star_ = star;
+    }
+    if (star_->getParent()) {
+        star_->removeFromParentAndCleanup(false);
+    }
+    star_->setPosition(position);
+    cell->addChild(star_.get(), 10, kStarTag);
 }
 
 // --- task panel and taps ---------------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <string>
 
 class LessonButton;
+class TouchArmature;
 
 /// The course line of one channel as a horizontal strip of glass stations, one cell of kCellWidth × window height
 /// per item (the head item first, its station hidden), the current lesson marked by a star and scrolled to the
@@ -56,7 +57,8 @@ public:
     int getCurCourseIndex();
     /// The current lesson's button, or null while its cell is out of sight.
     LessonButton* getCurCourseButton();
-    LineCourseItem getCourseItemByNode(LessonButton* button) const;
+    /// The button's lesson (see the rules in the source); a default lesson for none. Valid until the next reload.
+    const LineCourseItem& getCourseItemByNode(LessonButton* button) const;
     /// The button's position plus half its scaled height, in its cell's space.
     static engine::Vec2 getBtnPosInLayer(const engine::Node* button);
     /// The glass picture of `item`.
@@ -104,6 +106,8 @@ protected:
     void setTableTouch(bool enabled);
     /// The level-change armature's end: it goes.
     void onChangeEnd(engine::Ref* sender);
+    /// Shows the line's star in `cell` at `position`, taking it from the cell that had it.
+    void placeStar(engine::Node* cell, const engine::Vec2& position);
 
     LineChannelItem lessons;
     engine::Size cellSize;
@@ -115,6 +119,8 @@ protected:
     int lessonCount = 0;
     bool curOffscreen = false;
     BackButtonCallback backButtonCallback;
+    /// The star of the current lesson, made once; a child of its cell while that is in sight.
+    engine::RefPtr<TouchArmature> star_;
     /// The three glass pictures resolved at the last recount (cur, pre, lock), so scrolling resolves none.
     std::string glassCur_;
     std::string glassPre_;

@@ -8,12 +8,10 @@
 #include "engine/actions/CallFunc.h"
 #include "engine/actions/Sequence.h"
 #include "engine/base/Log.h"
-#include "engine/files/FileUtils.h"
 #include "engine/label/Label.h"
-#include "engine/render/TextureCache.h"
-#include "engine/scene/Director.h"
 #include "engine/sprites/ClippingNode.h"
 #include "engine/sprites/Sprite.h"
+#include "engine/sprites/SpriteFrame.h"
 #include "util/FileHelpers.h"
 #include "util/TextHelpers.h"
 
@@ -29,13 +27,11 @@ TaskItem* TaskItem::create(const LineCourseItem& lesson, const std::string& norm
     auto* item = new TaskItem();
     const std::string normalPath = linepictures::newlinePicture(normal);
     const std::string pressedPath = linepictures::newlinePicture(pressed);
-    // A missing picture would be reported twice by the engine: once is enough.
-    engine::FileUtils* files = engine::FileUtils::getInstance();
-    if (!files->isFileExist(normalPath)) {
-        engine::logWarning("[course] task panel picture missing: %s", normalPath.c_str());
-    }
-    if (!item->init(files->isFileExist(normalPath) ? normalPath : "",
-                    files->isFileExist(pressedPath) ? pressedPath : "", "", TextureResType::LOCAL)) {
+    // Frames of the line's sheet where it has them, so the panel batches with the stations. A missing picture is
+    // reported once, also when both states name it.
+    const std::string normalFrame = linepictures::framePicture(normalPath);
+    const std::string pressedFrame = pressedPath == normalPath ? normalFrame : linepictures::framePicture(pressedPath);
+    if (!item->init(normalFrame, pressedFrame, "", TextureResType::PLIST)) {
         delete item;
         return nullptr;
     }
@@ -47,14 +43,26 @@ TaskItem* TaskItem::create(const LineCourseItem& lesson, const std::string& norm
 engine::Sprite* TaskItem::placeSprite(int tag, int zOrder, const std::string& name) {
     auto* sprite = static_cast<engine::Sprite*>(getChildByTag(tag));
     if (!sprite) {
-        sprite = engine::Sprite::create(linepictures::newlinePicture(name));
+        sprite = linepictures::createSprite(linepictures::newlinePicture(name));
         addChild(sprite, zOrder, tag);
     }
     return sprite;
 }
 
+bool TaskItem::looksAlike(const LineCourseItem& a, const LineCourseItem& b) {
+    return a.courseId == b.courseId && a.channelId == b.channelId && a.isCurrent == b.isCurrent &&
+           a.tasks.isTaskComplete() == b.tasks.isTaskComplete() && a.name == b.name && a.nameZh == b.nameZh &&
+           a.cover == b.cover;
+}
+
 void TaskItem::updateItem(const LineCourseItem& lesson) {
+    // The panel is refilled whenever its station's cell is refreshed, mostly with the same lesson as it scrolls
+    // back into sight: then there is nothing to build again.
+    const bool same = nameZh_ && looksAlike(lesson_, lesson);
     lesson_ = lesson;
+    if (same) {
+        return;
+    }
     const engine::Size size = getContentSize();
     const bool complete = lesson.tasks.isTaskComplete();
 
@@ -77,13 +85,10 @@ void TaskItem::updateItem(const LineCourseItem& lesson) {
 
     const std::string icon = linepictures::newlinePicture(!complete && !lesson.isCurrent ? "slock.png" : "splay.png");
     if (!stateIcon_) {
-        stateIcon_ = engine::Sprite::create(icon);
+        stateIcon_ = linepictures::createSprite(icon);
         addChild(stateIcon_, 1, kStateIconTag);
-    } else if (engine::Texture2D* texture = engine::Director::getInstance()->getTextureCache()->addImage(icon)) {
-        stateIcon_->setTexture(texture);
-        stateIcon_->setTextureRect(engine::Rect(engine::Vec2(), texture->getContentSize()));
-    } else {
-        engine::logWarning("[course] task panel picture missing: %s", icon.c_str());
+    } else if (engine::SpriteFrame* frame = linepictures::pictureFrame(icon)) {
+        stateIcon_->setSpriteFrame(frame);
     }
     const engine::Size iconSize = stateIcon_->getContentSize();
     stateIcon_->setPosition(size.width - iconSize.width * 0.5f - 35.0f, iconSize.height * 0.5f + 75.0f);

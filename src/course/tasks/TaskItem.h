@@ -43,8 +43,11 @@ public:
     /// folder.
     static TaskItem* create(const LineCourseItem& lesson, const std::string& normal, const std::string& pressed);
 
-    /// Shows `lesson`: names, play-state icon, cover and flags.
+    /// Shows `lesson`: names, play-state icon, cover and flags. A lesson that looks as the one shown (looksAlike)
+    /// changes nothing on screen.
     void updateItem(const LineCourseItem& lesson);
+    /// Whether the item shows `a` and `b` alike: the same lesson, names, cover, current flag and completion.
+    static bool looksAlike(const LineCourseItem& a, const LineCourseItem& b);
     const LineCourseItem& getLesson() const { return lesson_; }
     /// The picture to show as the cover (see the class note); may start the cover's download.
     std::string getCover() const;

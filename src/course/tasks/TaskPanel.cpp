@@ -79,6 +79,10 @@ void TaskPanel::updateDataAndPos(const LineCourseItem& lesson, engine::Node* but
         }
         updateByData(lesson);
         setVisible(true);
+        // The pulse scales around the scale it finds: caught mid-pulse it would grow or shrink the panel a little
+        // with every refresh of the cell. It starts from the resting scale, as a first show does.
+        stopAllActions();
+        setScale(1.0f);
         OverShootAction::scaleActions(this, true);
         return;
     }
@@ -103,7 +107,7 @@ void TaskPanel::updateByData(const LineCourseItem& lesson) {
     lesson_ = lesson;
     engine::Node* picture = getChildByTag(kPictureTag);
     if (!picture) {
-        picture = engine::Sprite::create(linepictures::newlinePicture(kPanelPicture));
+        picture = linepictures::createSprite(linepictures::newlinePicture(kPanelPicture));
         const engine::Size size = picture->getContentSize();
         picture->setPosition(size.width * 0.5f, size.height * 0.5f);
         addChild(picture, 0, kPictureTag);

@@ -7,6 +7,7 @@
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/sprites/Sprite.h"
+#include "engine/sprites/SpriteFrame.h"
 #include "support/HeadlessDirector.h"
 #include "support/LogCapture.h"
 
@@ -161,6 +162,56 @@ TEST_F(LabelAtlasTest, BatchesWithSpritesOfTheSamePicture) {
     LabelAtlas* second = LabelAtlas::create("77", Digits, 12, 16, '0');
     second->setPosition(10, 40);
     headless_->scene()->addChild(second);
+    headless_->step(0.0f);
+    EXPECT_EQ(renderer_->getDrawCalls(), 1u);
+}
+
+// --- character maps on a sprite sheet ---------------------------------------------------------------------------
+
+TEST_F(LabelAtlasTest, ACharacterMapFrameLaysItsCellsInsideItsRegion) {
+    // The frame covers cells (1, 1) to (2, 2) of the picture: a map of two columns and two rows.
+    Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(Digits);
+    ASSERT_NE(texture, nullptr);
+    RefPtr<SpriteFrame> frame = SpriteFrame::createWithTexture(texture, Rect(12, 16, 24, 32));
+    RefPtr<LabelAtlas> label = LabelAtlas::create("01234", frame.get(), 12, 16, '0');
+    EXPECT_EQ(label->getTexture(), texture);
+    EXPECT_FLOAT_EQ(label->getContentSize().width, 60.0f);
+    ASSERT_EQ(label->getQuads().size(), 4u) << "the fifth character is past the region's cells";
+    const std::pair<int, int> cells[] = {{1, 1}, {2, 1}, {1, 2}, {2, 2}};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(cellOf(label->getQuads()[i]), cells[i]) << i;
+    }
+}
+
+TEST_F(LabelAtlasTest, TurnedTrimmedOrMissingFramesDrawNothingWithOneLine) {
+    Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(Digits);
+    ASSERT_NE(texture, nullptr);
+    RefPtr<SpriteFrame> turned =
+        SpriteFrame::createWithTexture(texture, Rect(0, 0, 48, 32), true, Vec2(), Size(48, 32));
+    RefPtr<SpriteFrame> trimmed =
+        SpriteFrame::createWithTexture(texture, Rect(0, 0, 36, 32), false, Vec2(-6, 0), Size(48, 32));
+    const std::pair<const char*, SpriteFrame*> cases[] = {
+        {"turned", turned.get()}, {"trimmed", trimmed.get()}, {"none", nullptr}};
+    for (const auto& [name, frame] : cases) {
+        testing_support::LogCapture log;
+        RefPtr<LabelAtlas> label = LabelAtlas::create("12", frame, 12, 16, '0');
+        EXPECT_EQ(log.count(LogLevel::Warning), 1u) << name << "\n" << log.text();
+        EXPECT_TRUE(log.contains("[label]")) << name;
+        EXPECT_TRUE(label->getQuads().empty()) << name;
+        EXPECT_FLOAT_EQ(label->getContentSize().width, 24.0f) << name;
+    }
+}
+
+TEST_F(LabelAtlasTest, AFrameLabelBatchesWithSpritesOfTheSameSheet) {
+    Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(Digits);
+    ASSERT_NE(texture, nullptr);
+    Sprite* sprite = Sprite::createWithSpriteFrame(SpriteFrame::createWithTexture(texture, Rect(0, 0, 12, 16)));
+    sprite->setPosition(100, 100);
+    headless_->scene()->addChild(sprite);
+    LabelAtlas* label =
+        LabelAtlas::create("33", SpriteFrame::createWithTexture(texture, Rect(0, 16, 48, 32)), 12, 16, '0');
+    label->setPosition(100, 100); // over the sprite: consecutive, still one draw
+    headless_->scene()->addChild(label);
     headless_->step(0.0f);
     EXPECT_EQ(renderer_->getDrawCalls(), 1u);
 }

@@ -159,6 +159,39 @@ TEST(NodeLifecycle, SiblingsChangedDuringOnEnterAreSafe) {
     EXPECT_EQ(log.back(), "dtor:b");
 }
 
+TEST(NodeLifecycle, ChangesDeepInsideANestedWalkLeaveTheOuterWalksRight) {
+    // The walks of the levels share one stack of children: a grandchild's hook that grows it must not disturb the
+    // walk of the level above.
+    std::vector<std::string> log;
+    testing_support::HeadlessDirector harness;
+    Node* root = Node::create();
+    RecordingNode* a = RecordingNode::create("a", &log);
+    RecordingNode* b = RecordingNode::create("b", &log);
+    RecordingNode* c = RecordingNode::create("c", &log);
+    RecordingNode* a1 = RecordingNode::create("a1", &log);
+    RecordingNode* a2 = RecordingNode::create("a2", &log);
+    RecordingNode* late = RecordingNode::create("late", &log);
+    root->addChild(a);
+    root->addChild(b);
+    root->addChild(c);
+    a->addChild(a1);
+    a->addChild(a2);
+    a1->onEnterHook = [root, a, b, a2, late] {
+        root->removeChild(b); // an uncle, not entered yet: the outer walk skips it
+        a->removeChild(a2);   // a sibling, not entered yet: this walk skips it
+        for (int i = 0; i < 40; ++i) {
+            late->addChild(Node::create()); // children enough to grow the shared stack when late enters
+        }
+        root->addChild(late); // enters here, with its forty children
+    };
+    harness.scene()->addChild(root);
+    EXPECT_EQ(log, (std::vector<std::string>{"enter:a", "enter:a1", "cleanup:b", "cleanup:a2", "enter:late", "enter:c",
+                                             "finish:a", "finish:a1", "finish:c", "finish:late"}));
+    EXPECT_EQ(namesOf(root->getChildren()), (std::vector<std::string>{"a", "c", "late"}));
+    EXPECT_TRUE(late->getChildren().back()->isRunning());
+    harness.step();
+}
+
 TEST(NodeLifecycle, RemovingAllChildrenFromOneChildsOnExitIsSafe) {
     std::vector<std::string> log;
     testing_support::HeadlessDirector harness;

@@ -171,6 +171,33 @@ TEST(Scheduler, PausedStateOfANewTargetAndOfAKnownOne) {
     EXPECT_EQ(runs, 2);
 }
 
+TEST(Scheduler, TargetsThatComeAndGoStartUnpausedWhateverCameBefore) {
+    // Nodes leaving and entering the scene pause and resume all the time; the states they leave behind are reused
+    // for the next targets and must not carry anything over.
+    RefPtr<Scheduler> scheduler = makeScheduler();
+    int targets[100] = {};
+    for (int round = 0; round < 3; ++round) {
+        for (int& target : targets) {
+            scheduler->pauseTarget(&target);
+        }
+        for (int& target : targets) {
+            EXPECT_TRUE(scheduler->isTargetPaused(&target));
+            scheduler->resumeTarget(&target);
+        }
+    }
+    int fresh = 0, runs = 0;
+    EXPECT_FALSE(scheduler->isTargetPaused(&fresh));
+    scheduler->schedule([&](float) { ++runs; }, &fresh, 0.0f, false, "t");
+    scheduler->update(0.1f);
+    EXPECT_EQ(runs, 1);
+    scheduler->pauseTarget(&fresh);
+    scheduler->unscheduleAllForTarget(&fresh);
+    EXPECT_FALSE(scheduler->isTargetPaused(&fresh)) << "unscheduling everything forgets the pause";
+    scheduler->schedule([&](float) { ++runs; }, &targets[0], 0.0f, false, "t");
+    scheduler->update(0.1f);
+    EXPECT_EQ(runs, 2) << "a target resumed long ago runs";
+}
+
 TEST(Scheduler, UpdatesRunInPriorityOrderBeforeTimers) {
     RefPtr<Scheduler> scheduler = makeScheduler();
     int t[5] = {};

@@ -107,6 +107,27 @@ TEST_F(TableViewTest, BuildsOnlyTheCellsInSightAndReusesThem) {
     EXPECT_EQ(table->cellAtIndex(10), nullptr);
 }
 
+TEST_F(TableViewTest, AJumpRecyclesEveryCellOutOfSightOnce) {
+    ListSource source(100);
+    TableView* table = addTable(source);
+    const Vec2 top = table->getContentOffset();
+    struct Case {
+        float rows;
+        int recycled; ///< cells that leave with this jump
+        std::vector<ssize_t> shown;
+    };
+    const Case cases[] = {
+        {1.0f, 1, {1, 2, 3}}, {50.0f, 3, {50, 51, 52}}, {51.0f, 1, {51, 52, 53}}, {0.0f, 3, {0, 1, 2}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rows);
+        const int before = source.recycled;
+        table->setContentOffset(top + Vec2(0, 50.0f * c.rows));
+        EXPECT_EQ(source.recycled - before, c.recycled);
+        EXPECT_EQ(shownIndices(table), c.shown);
+    }
+    EXPECT_LE(source.built, 4);
+}
+
 TEST_F(TableViewTest, FillOrderAndDirectionPlaceTheFirstCell) {
     struct Case {
         const char* name;

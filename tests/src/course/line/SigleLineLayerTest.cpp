@@ -182,6 +182,30 @@ TEST_F(SigleLineLayerTest, ALineOf150LessonsBuildsOnlyTheCellsInSight) {
     EXPECT_TRUE(view->isCurOffscreen());
 }
 
+TEST_F(SigleLineLayerTest, TheStarFollowsTheCurrentLessonInAndOutOfSightAndIsMadeOnce) {
+    SigleLineLayer* view = openView(150, 120);
+    LineCharacter* star = LineCharacter::find("star");
+    ASSERT_NE(star, nullptr);
+    EXPECT_EQ(star->getParent(), view->getCurCourseButton()->getParent());
+    EXPECT_EQ(star->plays, (std::vector<std::string>{"0/1"}));
+    for (int round = 0; round < 3; ++round) {
+        view->showScrollToIdx(10, 0.0f, true);
+        headless_->step();
+        EXPECT_EQ(view->getCurCourseButton(), nullptr);
+        EXPECT_EQ(star->getParent(), nullptr) << "out of sight with its cell";
+        for (const auto& cell : view->getTableView()->getUsedCells()) {
+            EXPECT_EQ(cell->getChildByTag(SigleLineLayer::kStarTag), nullptr) << cell->getIdx();
+        }
+        view->showScrollToIdx(view->getCurCourseIndex(), 0.0f, true);
+        headless_->step();
+        ASSERT_NE(view->getCurCourseButton(), nullptr);
+        EXPECT_EQ(view->getCurCourseButton()->getParent()->getChildByTag(SigleLineLayer::kStarTag), star);
+        EXPECT_EQ(star->getPosition(), view->getCurCourseButton()->getPosition());
+    }
+    EXPECT_EQ(LineCharacter::count("star"), 1);
+    EXPECT_EQ(star->plays.size(), 1u) << "still looping the first play";
+}
+
 // --- taps ------------------------------------------------------------------------------------------------------
 
 TEST_F(SigleLineLayerTest, ADragAcrossAStationOpensNothingATapOpensItsPanel) {

@@ -253,5 +253,44 @@ TEST_F(TaskItemBadCoverTest, ADownloadedCoverThatIsNoUsablePictureLeavesTheDefau
     }
 }
 
+TEST_F(TaskItemTest, TheSameLessonAgainRebuildsNothing) {
+    LineCourseItem lesson = makeLine(1, 0).courses[0];
+    TaskItem* taskItem = item(lesson);
+    auto* mask = static_cast<engine::ClippingNode*>(taskItem->getChildByTag(TaskItem::kMaskTag));
+    ASSERT_NE(mask, nullptr);
+    engine::Node* cover = mask->getChildByTag(TaskItem::kCoverTag);
+    ASSERT_NE(cover, nullptr);
+    LineCourseItem alike = lesson;
+    alike.description = "read aloud"; // not shown
+    alike.tasks.id = 77;
+    taskItem->updateItem(alike);
+    EXPECT_EQ(mask->getChildByTag(TaskItem::kCoverTag), cover) << "the cover stays";
+    EXPECT_EQ(taskItem->getLesson().tasks.id, 77) << "the lesson is taken all the same";
+
+    struct Case {
+        const char* change;
+        void (*apply)(LineCourseItem&);
+    };
+    const Case cases[] = {
+        {"name", [](LineCourseItem& l) { l.name = "Other"; }},
+        {"Chinese name", [](LineCourseItem& l) { l.nameZh = "别的"; }},
+        {"cover", [](LineCourseItem& l) { l.cover = "http://example.org/c/other.png"; }},
+        {"current", [](LineCourseItem& l) { l.isCurrent = !l.isCurrent; }},
+        {"complete",
+         [](LineCourseItem& l) {
+             l.tasks.completed = {{1, 1}, {2, 1}};
+         }},
+        {"lesson", [](LineCourseItem& l) { l.courseId += 1; }},
+    };
+    for (const Case& c : cases) {
+        LineCourseItem changed = taskItem->getLesson();
+        c.apply(changed);
+        EXPECT_FALSE(TaskItem::looksAlike(taskItem->getLesson(), changed)) << c.change;
+        engine::Node* before = mask->getChildByTag(TaskItem::kCoverTag);
+        taskItem->updateItem(changed);
+        EXPECT_NE(mask->getChildByTag(TaskItem::kCoverTag), before) << c.change << ": built again";
+    }
+}
+
 } // namespace
 } // namespace coursetest

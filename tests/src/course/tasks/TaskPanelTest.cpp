@@ -114,6 +114,27 @@ TEST_F(TaskPanelTest, ACellRefreshChangesOnlyThePanelOnItsButton) {
     EXPECT_FALSE(panel->isVisible()) << "the cell now holds another lesson";
 }
 
+TEST_F(TaskPanelTest, RefreshesCaughtMidPulseKeepThePanelsSize) {
+    // Each refresh pops the panel again; taking the mid-pulse scale as its base, the panel grew with every one.
+    TaskPanel* panel = TaskPanel::getIntance();
+    engine::Node* first = button();
+    show(panel, line_.courses[1], first);
+    float smallest = panel->getScale();
+    float largest = panel->getScale();
+    for (int refresh = 0; refresh < 12; ++refresh) {
+        headless_->advance(0.7f); // near the top of the pulse
+        show(panel, line_.courses[1], first, true);
+        for (int frame = 0; frame < 30; ++frame) {
+            headless_->step();
+            smallest = std::min(smallest, panel->getScale());
+            largest = std::max(largest, panel->getScale());
+        }
+    }
+    EXPECT_GE(smallest, 0.95f - 1e-4f);
+    EXPECT_LE(largest, 1.05f + 1e-4f);
+    EXPECT_GT(panel->getNumberOfRunningActions(), 0u) << "still pulsing";
+}
+
 TEST_F(TaskPanelTest, HidingLetsTheNextShowPopItAgain) {
     TaskPanel* panel = TaskPanel::getIntance();
     engine::Node* first = button();
