@@ -26,6 +26,10 @@ if(NOT TARGET RapidJSON::RapidJSON)
     add_library(RapidJSON::RapidJSON INTERFACE IMPORTED)
     target_include_directories(RapidJSON::RapidJSON INTERFACE ${RapidJSON_INCLUDE_DIRS} ${RAPIDJSON_INCLUDE_DIRS})
 endif()
+# RapidJSON's block alignment is a macro every source must agree on (see the header); a function-like macro cannot go
+# on the command line, so the header that sets it is read first.
+set_property(TARGET RapidJSON::RapidJSON APPEND PROPERTY INTERFACE_COMPILE_OPTIONS
+    "SHELL:-include ${PROJECT_SOURCE_DIR}/cmake/RapidJsonAlign.h")
 
 # Collects the sources of a folder; CONFIGURE_DEPENDS keeps new files picked up without a manual re-run.
 function(pelorin_collect_sources out_var dir)

@@ -52,6 +52,10 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     }
     return std::malloc(size ? size : 1);
 }
+// Optimised builds inline these into callers whose memory came from the replaced new above, and gcc then sees malloc'd
+// memory meet a delete; it is the matching pair.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* p) noexcept {
     std::free(p);
 }
@@ -61,3 +65,4 @@ void operator delete(void* p, std::size_t) noexcept {
 void operator delete(void* p, const std::nothrow_t&) noexcept {
     std::free(p);
 }
+#pragma GCC diagnostic pop

@@ -44,12 +44,16 @@ void* operator new(size_t size) {
     }
     return memory;
 }
+// Optimised builds inline these where gcc sees the replaced new's malloc meet a delete; it is the matching pair.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* memory) noexcept {
     std::free(memory);
 }
 void operator delete(void* memory, size_t) noexcept {
     std::free(memory);
 }
+#pragma GCC diagnostic pop
 #endif
 
 namespace {

@@ -92,7 +92,12 @@ TEST(Texture2DDeathTest, IsNeverMadeOffTheEngineThread) {
 #ifdef NDEBUG
     GTEST_SKIP() << "the engine-thread check is a debug assertion";
 #else
+#ifdef PELORIN_TEST_EMULATED
+    // Under qemu-user the kernel cannot start the binary again for a clean child; a fork needs no exec.
+    GTEST_FLAG_SET(death_test_style, "fast");
+#else
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+#endif
     markEngineThread();
     Image image = makeImage(1, 1, {1, 2, 3, 255});
     EXPECT_DEATH(
