@@ -173,13 +173,9 @@ void BM_AllocationsPerFrame(benchmark::State& state, int count) {
 
 void registerAll() {
     for (int count : {1, 100, 1000}) {
-        benchmark::RegisterBenchmark(("frame/" + std::to_string(count)).c_str(), BM_Frame, count)
-            ->Unit(benchmark::kMicrosecond)
-            ->MinTime(0.2);
+        bench::registerFor("frame/" + std::to_string(count), BM_Frame, count);
     }
-    benchmark::RegisterBenchmark("allocations/1000", BM_AllocationsPerFrame, 1000)
-        ->Unit(benchmark::kMicrosecond)
-        ->MinTime(0.2);
+    bench::registerFor("allocations/1000", BM_AllocationsPerFrame, 1000);
 }
 
 void printSummary(const std::map<std::string, bench::Median>& medians) {

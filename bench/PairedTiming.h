@@ -63,6 +63,12 @@ template <typename Frame> void allocationsPerFrame(benchmark::State& state, Fram
     state.counters["allocs_per_frame"] = frames > 0 ? static_cast<double>(window.count()) / frames : 0.0;
 }
 
+/// Registers `run(state, argument)` as benchmark `name`, reported in microseconds, each repetition running for at
+/// least 0.2 s (long enough for a frame of 1,000 characters to be timed many times).
+template <typename Run> void registerFor(const std::string& name, Run run, int argument) {
+    benchmark::RegisterBenchmark(name.c_str(), run, argument)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
+}
+
 /// Frees what the engine's autorelease pool holds: with no frames run, nothing else drains it, and every node ever
 /// built would stay alive.
 void drainAutoreleasePool();

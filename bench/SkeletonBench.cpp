@@ -307,16 +307,10 @@ void registerAll() {
     benchmark::RegisterBenchmark("parse", BM_ParseSamples)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("parse+build", BM_ParseAndBuildSamples)->Unit(benchmark::kMicrosecond);
     for (int count : {1, 100, 1000}) {
-        benchmark::RegisterBenchmark(("frame/" + std::to_string(count)).c_str(), BM_Frame, count)
-            ->Unit(benchmark::kMicrosecond)
-            ->MinTime(0.2);
+        bench::registerFor("frame/" + std::to_string(count), BM_Frame, count);
     }
-    benchmark::RegisterBenchmark("hidden-vs-visible/100", BM_HiddenVsVisible, 100)
-        ->Unit(benchmark::kMicrosecond)
-        ->MinTime(0.2);
-    benchmark::RegisterBenchmark("allocations/1000", BM_AllocationsPerFrame, 1000)
-        ->Unit(benchmark::kMicrosecond)
-        ->MinTime(0.2);
+    bench::registerFor("hidden-vs-visible/100", BM_HiddenVsVisible, 100);
+    bench::registerFor("allocations/1000", BM_AllocationsPerFrame, 1000);
 }
 
 // --- summary ------------------------------------------------------------------------------------------------------
