@@ -11,16 +11,14 @@
 
 #include "AllocationCounter.h"
 #include "BenchMain.h"
+#include "FortyBoneCharacter.h"
+#include "PairedTiming.h"
 #include "SampleAssets.h"
 #include "SideBySideReporter.h"
 
-#include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
 #include "engine/math/AffineTransform.h"
-#include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/TextureCache.h"
-#include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
 #include "skeleton/EngineFactory.h"
 #include "skeleton/SkeletonParser.h"
@@ -29,11 +27,6 @@
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
-#include <malloc.h>
-#include <sched.h>
-
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -46,57 +39,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
-constexpr int kBones = 40;
+constexpr int kBones = bench::kFortyBones;
 constexpr float kFrameTime = 1.0f / 60.0f;
-
-// --- side-by-side timing ------------------------------------------------------------------------------------------
-
-double median(std::vector<double> values) {
-    if (values.empty()) {
-        return 0.0;
-    }
-    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
-}
-
-/// Runs `subject` and `baseline` once per iteration, in alternating order, and reports their median times (ns) and
-/// the ratio of the medians. `untimed` runs after each pair, outside the clocks.
-template <typename Subject, typename Baseline, typename Untimed = void (*)()>
-void sideBySide(
-    benchmark::State& state, Subject subject, Baseline baseline, Untimed untimed = [] {}) {
-    std::vector<double> subjectTimes;
-    std::vector<double> baselineTimes;
-    bool subjectFirst = true;
-    const auto timed = [](auto& fn) {
-        const auto start = Clock::now();
-        fn();
-        return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
-    };
-    for (auto _ : state) {
-        if (subjectFirst) {
-            subjectTimes.push_back(timed(subject));
-            baselineTimes.push_back(timed(baseline));
-        } else {
-            baselineTimes.push_back(timed(baseline));
-            subjectTimes.push_back(timed(subject));
-        }
-        subjectFirst = !subjectFirst;
-        untimed();
-    }
-    const double s = median(subjectTimes);
-    const double b = median(baselineTimes);
-    state.counters["subject_us"] = s / 1000.0;
-    state.counters["baseline_us"] = b / 1000.0;
-    state.counters["ratio"] = b > 0.0 ? s / b : 0.0;
-}
-
-/// No frames run here, so nothing else drains the pool: without this every node ever built would stay alive.
-void drainAutoreleasePool() {
-    engine::PoolManager::getInstance().getCurrentPool()->clear();
-}
 
 // --- sample files -------------------------------------------------------------------------------------------------
 
@@ -189,7 +134,7 @@ void BM_ParseSamples(benchmark::State& state) {
         parseAll(nullptr);
         state.counters["allocations"] = static_cast<double>(window.count());
     }
-    sideBySide(
+    bench::sideBySide(
         state, [] { benchmark::DoNotOptimize(parseAll(nullptr)); },
         [] { benchmark::DoNotOptimize(pugixmlParseAll()); });
     size_t bytes = 0;
@@ -210,107 +155,42 @@ void BM_ParseAndBuildSamples(benchmark::State& state) {
     std::vector<engine::RefPtr<skeleton::ArmatureNode>> built;
     parseAndBuildAll(built); // fills the texture cache once
     built.clear();
-    drainAutoreleasePool();
+    bench::drainAutoreleasePool();
     {
         const bench::AllocationWindow window;
         parseAndBuildAll(built);
         state.counters["allocations"] = static_cast<double>(window.count());
     }
     built.clear();
-    drainAutoreleasePool();
-    sideBySide(
+    bench::drainAutoreleasePool();
+    bench::sideBySide(
         state, [&] { parseAndBuildAll(built); }, [] { benchmark::DoNotOptimize(pugixmlParseAll()); },
         [&] {
             built.clear();
-            drainAutoreleasePool();
+            bench::drainAutoreleasePool();
         });
 }
 
 // --- a synthetic character of 40 bones ----------------------------------------------------------------------------
 
-/// 40 bones in a tree (bone i hangs from bone (i - 1) / 2), a picture on each, and four looping movements that
-/// turn, move and scale every bone and switch two pictures.
-std::string fortyBoneSkeleton() {
-    std::ostringstream xml;
-    xml << "<skeleton name=\"c40\" frameRate=\"24\"><armature name=\"c40\">";
-    for (int i = 0; i < kBones; ++i) {
-        xml << "<bone name=\"b" << i << "\"";
-        if (i > 0) {
-            xml << " parent=\"b" << (i - 1) / 2 << "\" x=\"" << (i % 3) * 6 - 6 << "\" y=\"" << 8 + i % 5
-                << "\" rotation=\"" << (i * 17) % 60 - 30 << "\"";
-        }
-        xml << "/>";
-    }
-    for (int i = 0; i < kBones; ++i) {
-        xml << "<slot name=\"s" << i << "\" bone=\"b" << i << "\"/>";
-    }
-    xml << "<skin>";
-    for (int i = 0; i < kBones; ++i) {
-        xml << "<slot name=\"s" << i << "\"><display name=\"p" << i % 8 << "\" pivotX=\"8\" pivotY=\"8\"/>"
-            << "<display name=\"p" << (i + 1) % 8 << "\" pivotX=\"8\" pivotY=\"8\"/></slot>";
-    }
-    xml << "</skin>";
-    for (int m = 0; m < 4; ++m) {
-        const int duration = 24 + 8 * m;
-        xml << "<animation name=\"m" << m << "\" duration=\"" << duration << "\" playTimes=\"0\">";
-        for (int i = 0; i < kBones; ++i) {
-            xml << "<bone name=\"b" << i << "\"><rotate><key frame=\"0\" rotation=\"0\" tween=\"sineInOut\"/>"
-                << "<key frame=\"" << duration / 2 << "\" rotation=\"" << 10 + (i + m) % 20 << "\"/>"
-                << "<key frame=\"" << duration << "\" rotation=\"0\"/></rotate>"
-                << "<translate><key frame=\"0\" x=\"0\" y=\"0\"/><key frame=\"" << duration / 3 << "\" x=\"" << m + 1
-                << "\" y=\"2\" tween=\"eased\" easing=\"0.5\"/><key frame=\"" << duration << "\" x=\"0\" y=\"0\"/>"
-                << "</translate><scale><key frame=\"0\" x=\"1\" y=\"1\"/><key frame=\"" << duration / 2
-                << "\" x=\"1.05\" y=\"0.95\"/><key frame=\"" << duration << "\" x=\"1\" y=\"1\"/></scale></bone>";
-        }
-        for (int i : {3, 7}) {
-            xml << "<slot name=\"s" << i << "\"><display><key frame=\"0\" index=\"0\"/><key frame=\"" << duration / 2
-                << "\" index=\"1\"/></display></slot>";
-        }
-        xml << "</animation>";
-    }
-    xml << "</armature></skeleton>";
-    return xml.str();
-}
-
-std::shared_ptr<skeleton::TextureAtlasData> fortyBoneAtlas() {
-    auto atlas = std::make_shared<skeleton::TextureAtlasData>();
-    atlas->name = "c40";
-    atlas->imagePath = "c40.png";
-    atlas->imageWidth = 128;
-    atlas->imageHeight = 16;
-    for (int i = 0; i < 8; ++i) {
-        skeleton::TextureRegion region;
-        region.name = "p" + std::to_string(i);
-        region.x = 16 * i;
-        region.width = 16;
-        region.height = 16;
-        atlas->regionIndex.insert(region.name, atlas->regions.size());
-        atlas->regions.push_back(region);
-    }
-    return atlas;
-}
-
 /// N characters of 40 bones playing different movements at different times, in a parent node.
 class Crowd {
 public:
     explicit Crowd(int count) {
-        const std::vector<uint8_t> pixels(128 * 16 * 4, 200);
-        engine::Image image;
-        image.initWithRawData(pixels.data(), 128, 16, false);
-        engine::Director::getInstance()->getTextureCache()->addImage(image, "c40.png");
-        const std::string xml = fortyBoneSkeleton();
+        bench::addFortyBoneTexture();
+        const std::string xml = bench::fortyBoneSkeleton();
         factory_.addSkeletonData(skeleton::parseSkeletonData(xml.data(), xml.size(), "c40.xml", 1.0f));
-        factory_.addTextureAtlas(fortyBoneAtlas(), "c40", "c40.png");
+        factory_.addTextureAtlas(bench::fortyBoneAtlas(), "c40", "c40.png");
         root_ = engine::Node::create();
         for (int i = 0; i < count; ++i) {
             skeleton::ArmatureNode* node = factory_.buildArmatureNode("c40");
             node->setPosition(static_cast<float>(i % 40) * 25.0f, static_cast<float>(i / 40) * 30.0f);
-            node->getArmature()->getAnimation().gotoAndPlay("m" + std::to_string(i % 4), 0.0f);
+            node->getArmature()->getAnimation().gotoAndPlay("m" + std::to_string(i % bench::kFortyBoneMovements), 0.0f);
             node->getArmature()->advanceTime(0.037f * static_cast<float>(i % 17));
             root_->addChild(node);
             nodes_.push_back(node);
         }
-        drainAutoreleasePool();
+        bench::drainAutoreleasePool();
         renderer_ = engine::RefPtr<engine::Renderer>(new engine::Renderer());
         renderer_->release();
         for (int i = 0; i < 30; ++i) {
@@ -396,7 +276,7 @@ void BM_Frame(benchmark::State& state, int count) {
     Crowd& crowd = crowdOf(count);
     const size_t multiplies = crowd.multipliesPerCharacter();
     AffineLoop loop(static_cast<size_t>(count) * multiplies);
-    sideBySide(
+    bench::sideBySide(
         state, [&] { crowd.frame(); }, [&] { loop.run(); });
     state.counters["multiplies_per_character"] = static_cast<double>(multiplies);
     state.counters["ms_per_frame"] = state.counters["subject_us"] / 1000.0;
@@ -406,7 +286,7 @@ void BM_Frame(benchmark::State& state, int count) {
 
 void BM_HiddenVsVisible(benchmark::State& state, int count) {
     Crowd& crowd = crowdOf(count);
-    sideBySide(
+    bench::sideBySide(
         state,
         [&] {
             crowd.setVisible(false);
@@ -421,41 +301,23 @@ void BM_HiddenVsVisible(benchmark::State& state, int count) {
 
 void BM_AllocationsPerFrame(benchmark::State& state, int count) {
     Crowd& crowd = crowdOf(count);
-    double frames = 0;
-    const bench::AllocationWindow window;
-    for (auto _ : state) {
-        crowd.frame();
-        ++frames;
-    }
-    state.counters["allocs_per_frame"] = frames > 0 ? static_cast<double>(window.count()) / frames : 0.0;
+    bench::allocationsPerFrame(state, [&] { crowd.frame(); });
 }
 void registerAll() {
     benchmark::RegisterBenchmark("parse", BM_ParseSamples)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("parse+build", BM_ParseAndBuildSamples)->Unit(benchmark::kMicrosecond);
     for (int count : {1, 100, 1000}) {
-        benchmark::RegisterBenchmark(("frame/" + std::to_string(count)).c_str(), BM_Frame, count)
-            ->Unit(benchmark::kMicrosecond)
-            ->MinTime(0.2);
+        bench::registerFor("frame/" + std::to_string(count), BM_Frame, count);
     }
-    benchmark::RegisterBenchmark("hidden-vs-visible/100", BM_HiddenVsVisible, 100)
-        ->Unit(benchmark::kMicrosecond)
-        ->MinTime(0.2);
-    benchmark::RegisterBenchmark("allocations/1000", BM_AllocationsPerFrame, 1000)
-        ->Unit(benchmark::kMicrosecond)
-        ->MinTime(0.2);
+    bench::registerFor("hidden-vs-visible/100", BM_HiddenVsVisible, 100);
+    bench::registerFor("allocations/1000", BM_AllocationsPerFrame, 1000);
 }
 
 // --- summary ------------------------------------------------------------------------------------------------------
 
-const char* verdict(bool met) {
-    return met ? "MET   " : "MISSED";
-}
-
 void printSummary(const std::map<std::string, bench::Median>& medians) {
-    const auto find = [&](const std::string& name) -> const bench::Median* {
-        const auto it = medians.find(name);
-        return it == medians.end() ? nullptr : &it->second;
-    };
+    const auto find = [&](const std::string& name) { return bench::findMedian(medians, name); };
+    using bench::verdict;
     std::printf("\n=== side by side (medians over interleaved repetitions) ===\n");
     const bench::Median* parse = find("parse");
     const bench::Median* build = find("parse+build");
@@ -509,19 +371,8 @@ void printSummary(const std::map<std::string, bench::Median>& medians) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // Freed memory stays with the process, so that no side pays for the system handing pages back and again:
-    // otherwise a parse's time moved by half with what ran before it (the heap's shape decided whether its
-    // memory was returned after each run).
-    mallopt(M_TRIM_THRESHOLD, 512 << 20);
-    mallopt(M_MMAP_THRESHOLD, 64 << 20);
     // One core, as the goals say: the system moving the process between cores costs a crowd its caches.
-    const int core = sched_getcpu();
-    if (core >= 0) {
-        cpu_set_t cores;
-        CPU_ZERO(&cores);
-        CPU_SET(core, &cores);
-        sched_setaffinity(0, sizeof(cores), &cores);
-    }
+    bench::keepMemoryAndCore();
     if (!bench::initialize(argc, argv, 7)) {
         return 1;
     }

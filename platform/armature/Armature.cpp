@@ -2,7 +2,9 @@
 
 #include "armature/ArmatureDataManager.h"
 #include "engine/base/Log.h"
+#include "engine/math/AffineMath.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/DisplayContainer.h"
 #include "engine/sprites/Sprite.h"
 
 #include <algorithm>
@@ -15,34 +17,11 @@ namespace {
 
 constexpr float kRadiansPerDegree = 3.14159265358979f / 180.0f;
 
-/// Holds the display nodes so that they run; the armature draws them bone by bone, so the usual walk skips them.
-class DisplayContainer : public engine::Node, public engine::InFrameMemory {
-public:
-    static DisplayContainer* create() {
-        auto* container = new DisplayContainer();
-        container->init();
-        container->setCascadeColorEnabled(true);
-        container->setCascadeOpacityEnabled(true);
-        container->autorelease();
-        return container;
-    }
-    void visit(engine::Renderer*, const engine::Mat4&, uint32_t) override {}
-};
-
 inline engine::AffineTransform localTransform(const BoneTransform& t) {
     const float radians = t.rotation * kRadiansPerDegree;
     const float c = std::cos(radians);
     const float s = std::sin(radians);
     return {c * t.scaleX, s * t.scaleX, -s * t.scaleY, c * t.scaleY, t.x, t.y};
-}
-
-inline engine::AffineTransform concat(const engine::AffineTransform& outer, const engine::AffineTransform& inner) {
-    return {outer.a * inner.a + outer.c * inner.b,
-            outer.b * inner.a + outer.d * inner.b,
-            outer.a * inner.c + outer.c * inner.d,
-            outer.b * inner.c + outer.d * inner.d,
-            outer.a * inner.tx + outer.c * inner.ty + outer.tx,
-            outer.b * inner.tx + outer.d * inner.ty + outer.ty};
 }
 
 inline float mix(float from, float to, float weight) {
@@ -99,7 +78,7 @@ bool Armature::initWithData(std::shared_ptr<const ArmatureFileData> file, const 
     setName(data->name);
     setCascadeColorEnabled(true);
     setCascadeOpacityEnabled(true);
-    auto* container = DisplayContainer::create();
+    auto* container = engine::DisplayContainer::create();
     container_ = container;
     addChild(container_, 0);
     animation_.setAnimationData(file_->getAnimation(data->name));
@@ -325,7 +304,8 @@ void Armature::pose() {
         }
         state.local = local;
         const engine::AffineTransform placed = localTransform(local);
-        state.world = state.parent < 0 ? placed : concat(states_[static_cast<size_t>(state.parent)].world, placed);
+        state.world =
+            state.parent < 0 ? placed : engine::concat(states_[static_cast<size_t>(state.parent)].world, placed);
     }
 }
 
@@ -493,7 +473,7 @@ void Armature::submitRun(engine::Renderer* renderer, const engine::AffineTransfo
                                     static_cast<uint8_t>(state.color.g * tint.g / 255.0f * alpha),
                                     static_cast<uint8_t>(state.color.b * tint.b / 255.0f * alpha),
                                     static_cast<uint8_t>(255.0f * alpha));
-        const engine::AffineTransform m = concat(base, state.world);
+        const engine::AffineTransform m = engine::concat(base, state.world);
         engine::QuadVertex* vertices[4] = {&out->tl, &out->bl, &out->tr, &out->br};
         for (int c = 0; c < 4; ++c) {
             const Picture::Corner& corner = picture.corners[c];

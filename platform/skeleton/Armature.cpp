@@ -1,7 +1,7 @@
 #include "skeleton/Armature.h"
 
 #include "engine/base/Log.h"
-#include "skeleton/AffineMath.h"
+#include "engine/math/AffineMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -308,7 +308,7 @@ void Armature::advanceTime(float dt, bool pose) {
         SlotPose& pose = slotPoses_[i];
         if (pose.bonePose) {
             const engine::AffineTransform& bone = pose.bonePose->world;
-            pose.world = pose.placement ? concat(bone, *pose.placement) : bone;
+            pose.world = pose.placement ? engine::concat(bone, *pose.placement) : bone;
         }
         if (pose.hasChildArmature) {
             children_.emplace_back(slots_[i]->getChildArmature());

@@ -1,9 +1,10 @@
 #include "skeleton/ArmatureNode.h"
 
 #include "engine/base/Log.h"
+#include "engine/math/AffineMath.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/DisplayContainer.h"
 #include "engine/sprites/Sprite.h"
-#include "skeleton/AffineMath.h"
 #include "skeleton/AnimationState.h"
 #include "skeleton/NodeSlot.h"
 
@@ -13,22 +14,6 @@
 namespace skeleton {
 
 namespace {
-
-/// Holds the display nodes; the armature node draws them slot by slot, so the usual walk skips them.
-class DisplayContainer : public engine::Node, public engine::InFrameMemory {
-public:
-    static DisplayContainer* create() {
-        auto* container = new DisplayContainer();
-        container->init();
-        container->setCascadeColorEnabled(true);
-        container->setCascadeOpacityEnabled(true);
-        container->autorelease();
-        return container;
-    }
-    void visit(engine::Renderer*, const engine::Mat4&, uint32_t) override {}
-    /// Room for `count` more children, so that binding a character's displays grows the list once.
-    void reserveMoreChildren(size_t count) { children_.reserve(children_.size() + count); }
-};
 
 /// The stepping back is cut short just after the movement's start, so that it does not wrap around.
 constexpr double kBackPlayStop = 0.01;
@@ -82,7 +67,7 @@ bool ArmatureNode::initWithArmature(Armature* armature, bool advancedByParent) {
     setCascadeColorEnabled(true);
     setCascadeOpacityEnabled(true);
     changeFlag_ = engine::Sprite::ChangeFlag::create();
-    auto* container = DisplayContainer::create();
+    auto* container = engine::DisplayContainer::create();
     size_t displays = 0;
     for (const auto& slot : armature->getSlots()) {
         displays += slot->getDisplayCount();
@@ -314,7 +299,7 @@ void ArmatureNode::submitRun(engine::Renderer* renderer, const engine::AffineTra
         if (picture.mode != DrawMode::Quad) {
             continue;
         }
-        const engine::AffineTransform m = concat(base, poses[i].world);
+        const engine::AffineTransform m = engine::concat(base, poses[i].world);
         engine::QuadVertex* vertices[4] = {&out->tl, &out->bl, &out->tr, &out->br};
         for (int c = 0; c < 4; ++c) {
             const Corner& corner = picture.corners[c];

@@ -1,6 +1,6 @@
 #include "skeleton/BonePose.h"
 
-#include "skeleton/AffineMath.h"
+#include "engine/math/AffineMath.h"
 
 #include <cmath>
 
@@ -28,7 +28,7 @@ void BonePose::updateWorldTransform(const engine::AffineTransform* parentWorld) 
     }
     const engine::AffineTransform& p = *parentWorld;
     if (inheritRotation && inheritScale) {
-        world = concat(p, matrix);
+        world = engine::concat(p, matrix);
         return;
     }
     // Rebuild the parent's axes without the parts this bone does not inherit; the origin still follows the
@@ -55,7 +55,7 @@ void BonePose::updateWorldTransform(const engine::AffineTransform* parentWorld) 
                                        scaleY * std::cos(angleY),
                                        0.0f,
                                        0.0f};
-    world = concat(axes, matrix);
+    world = engine::concat(axes, matrix);
     const engine::Vec2 origin = p.apply(engine::Vec2(local.x, local.y));
     world.tx = origin.x;
     world.ty = origin.y;

@@ -1,8 +1,8 @@
 #include "skeleton/Slot.h"
 
 #include "engine/base/Log.h"
+#include "engine/math/AffineMath.h"
 #include "engine/scene/Node.h"
-#include "skeleton/AffineMath.h"
 #include "skeleton/Armature.h"
 #include "skeleton/Bone.h"
 
@@ -128,7 +128,7 @@ void Slot::update() {
     applyAnimation();
     SlotPose& p = *pose_;
     if (p.bonePose) {
-        p.world = p.placement ? concat(p.bonePose->world, *p.placement) : p.bonePose->world;
+        p.world = p.placement ? engine::concat(p.bonePose->world, *p.placement) : p.bonePose->world;
     }
 }
 

@@ -59,11 +59,19 @@ template <void (BasicBgLayoutLayer::*Setter)(const std::string&, bool)> int setN
     return 0;
 }
 
-int setBackGround(lua_State* state) {
+template <void (BasicBgLayoutLayer::*Method)(const std::string&)> int callWithText(lua_State* state) {
     BasicBgLayoutLayer* layer = checkLayer(state);
-    const char* scenePath = luaL_checkstring(state, 2);
-    const char* folder = luaL_checkstring(state, 3);
-    layer->setBackGround(scenePath, folder);
+    const char* text = luaL_checkstring(state, 2);
+    (layer->*Method)(text);
+    return 0;
+}
+
+template <void (BasicBgLayoutLayer::*Method)(const std::string&, const std::string&)>
+int callWithTexts(lua_State* state) {
+    BasicBgLayoutLayer* layer = checkLayer(state);
+    const char* first = luaL_checkstring(state, 2);
+    const char* second = luaL_checkstring(state, 3);
+    (layer->*Method)(first, second);
     return 0;
 }
 
@@ -98,21 +106,6 @@ int setSpecial(lua_State* state) {
     return 0;
 }
 
-int removeSpecial(lua_State* state) {
-    BasicBgLayoutLayer* layer = checkLayer(state);
-    const char* name = luaL_checkstring(state, 2);
-    layer->removeSpecialToucharmture(name);
-    return 0;
-}
-
-int setSpecialAudio(lua_State* state) {
-    BasicBgLayoutLayer* layer = checkLayer(state);
-    const char* key = luaL_checkstring(state, 2);
-    const char* path = luaL_checkstring(state, 3);
-    layer->setSpecialAudio(key, path);
-    return 0;
-}
-
 int setAllTouchEnable(lua_State* state) {
     BasicBgLayoutLayer* layer = checkLayer(state);
     layer->setAllTouchEnable(lua_toboolean(state, 2) != 0);
@@ -139,7 +132,7 @@ void bindLayer(lua_State* state) {
         state, ScriptType,
         {
             {"create", create},
-            {"setBackGround", setBackGround},
+            {"setBackGround", callWithTexts<&BasicBgLayoutLayer::setBackGround>},
             {"SetTargetAndCallLua", setHandler<&BasicBgLayoutLayer::SetTargetAndCallLua>},
             {"setOutsideControlCallBackLua", setHandler<&BasicBgLayoutLayer::setOutsideControlCallBackLua>},
             {"refreshActionLua", refreshActionLua},
@@ -148,8 +141,8 @@ void bindLayer(lua_State* state) {
             {"getTouchArmature", getTouchArmature},
             {"getSpeicalToucharmture", getSpecial},
             {"setSpeicalToucharmture", setSpecial},
-            {"removeSpecialToucharmture", removeSpecial},
-            {"setSpecialAudio", setSpecialAudio},
+            {"removeSpecialToucharmture", callWithText<&BasicBgLayoutLayer::removeSpecialToucharmture>},
+            {"setSpecialAudio", callWithTexts<&BasicBgLayoutLayer::setSpecialAudio>},
             {"setNpcTouchEnable", setNamedFlag<&BasicBgLayoutLayer::setNpcTouchEnable>},
             {"setNpcVisible", setNamedFlag<&BasicBgLayoutLayer::setNpcVisible>},
             {"setAllTouchEnable", setAllTouchEnable},

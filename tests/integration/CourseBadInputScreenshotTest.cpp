@@ -180,6 +180,21 @@ protected:
         return screen;
     }
 
+    /// Mia's profile with `coins` and `level`, then the line screen of `lessons` lessons, `done` complete.
+    CourseLineLayer* openLineFor(int coins, int level, int lessons, int done) {
+        hostProfile("Mia", "", coins, level);
+        return openLine(makeLine(lessons, done));
+    }
+
+    /// The end of a lesson that took the child from the profile's coins and level to these: the rewards shown.
+    static void finishLesson(CourseLineLayer* screen, int coinsAfter, int levelAfter) {
+        pelStaticData* session = pelStaticData::shareData();
+        session->userDataBeforeLesson = session->getUserData();
+        session->userData.wiseCoin = coinsAfter;
+        session->userData.level = levelAfter;
+        screen->showRewards();
+    }
+
     /// The task panel's pulse stopped at its resting scale, so the picture does not depend on the frame.
     static void stillPanel() {
         if (TaskPanel* panel = TaskPanel::current()) {
@@ -315,8 +330,7 @@ TEST_F(CourseBadInputScreenshotTest, TransferScreenWithALongNameAndAHeadFileThat
 
 TEST_F(CourseBadInputScreenshotTest, LineOfOneLesson) {
     OPEN_SCENE_OR_SKIP();
-    hostProfile("Mia", "", 0, 1);
-    CourseLineLayer* screen = openLine(makeLine(1, 0));
+    CourseLineLayer* screen = openLineFor(0, 1, 1, 0);
     ASSERT_NE(screen, nullptr);
     SigleLineLayer* view = screen->getLineView();
     ASSERT_NE(view, nullptr);
@@ -332,8 +346,7 @@ TEST_F(CourseBadInputScreenshotTest, LineOfOneLesson) {
 
 TEST_F(CourseBadInputScreenshotTest, LineOf150LessonsWithTheCurrentOneFarRight) {
     OPEN_SCENE_OR_SKIP();
-    hostProfile("Mia", "", 99999, 120);
-    CourseLineLayer* screen = openLine(makeLine(150, 149));
+    CourseLineLayer* screen = openLineFor(99999, 120, 150, 149);
     ASSERT_NE(screen, nullptr);
     SigleLineLayer* view = screen->getLineView();
     ASSERT_NE(view, nullptr);
@@ -356,13 +369,9 @@ TEST_F(CourseBadInputScreenshotTest, LineOf150LessonsWithTheCurrentOneFarRight) 
 
 TEST_F(CourseBadInputScreenshotTest, CoinDialogOf99999) {
     OPEN_SCENE_OR_SKIP();
-    hostProfile("Mia", "", 0, 1);
-    CourseLineLayer* screen = openLine(makeLine(8, 3));
+    CourseLineLayer* screen = openLineFor(0, 1, 8, 3);
     ASSERT_NE(screen, nullptr);
-    pelStaticData* session = pelStaticData::shareData();
-    session->userDataBeforeLesson = session->getUserData();
-    session->userData.wiseCoin = 99999;
-    screen->showRewards();
+    finishLesson(screen, 99999, 1);
     CoinRewardDialog* dialog = coinDialogOn(screen);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->getCoinLabel()->getString(), "智慧币 x99999");
@@ -373,13 +382,10 @@ TEST_F(CourseBadInputScreenshotTest, CoinDialogOf99999) {
 
 TEST_F(CourseBadInputScreenshotTest, LevelUpDialogAtLevel120) {
     OPEN_SCENE_OR_SKIP();
-    hostProfile("Mia", "", 500, 109);
-    CourseLineLayer* screen = openLine(makeLine(8, 3));
+    CourseLineLayer* screen = openLineFor(500, 109, 8, 3);
     ASSERT_NE(screen, nullptr);
+    finishLesson(screen, 500, 120);
     pelStaticData* session = pelStaticData::shareData();
-    session->userDataBeforeLesson = session->getUserData();
-    session->userData.level = 120;
-    screen->showRewards();
     EXPECT_EQ(coinDialogOn(screen), nullptr) << "no coins, no coin dialog";
     voraDialog* dialog = voraDialog::current();
     ASSERT_NE(dialog, nullptr);
@@ -419,14 +425,9 @@ TEST_F(CourseBadInputScreenshotTest, NoCoinsEarnedTakesTheLevelPath) {
         SCOPED_TRACE(std::to_string(c.coinsBefore) + "->" + std::to_string(c.coinsAfter) + " level " +
                      std::to_string(c.levelBefore) + "->" + std::to_string(c.levelAfter));
         ASSERT_TRUE(openScene(false));
-        hostProfile("Mia", "", c.coinsBefore, c.levelBefore);
-        CourseLineLayer* screen = openLine(makeLine(8, 3));
+        CourseLineLayer* screen = openLineFor(c.coinsBefore, c.levelBefore, 8, 3);
         ASSERT_NE(screen, nullptr);
-        pelStaticData* session = pelStaticData::shareData();
-        session->userDataBeforeLesson = session->getUserData();
-        session->userData.wiseCoin = c.coinsAfter;
-        session->userData.level = c.levelAfter;
-        screen->showRewards();
+        finishLesson(screen, c.coinsAfter, c.levelAfter);
         EXPECT_EQ(coinDialogOn(screen), nullptr);
         EXPECT_FALSE(screen->isCoinCounting());
         EXPECT_EQ(screen->getCoinLabel()->getString(), std::to_string(c.coinsBefore)) << "the counter does not move";

@@ -108,6 +108,24 @@ TEST_F(BgSceneScriptTest, RaisingScriptsAreLoggedAndTheSceneGoesOn) {
     EXPECT_EQ(layer->getRefreshPath(), "");
 }
 
+// The calls that take names check them all before the layer changes.
+TEST_F(BgSceneScriptTest, ASpecialCharacterIsStoredAndRemovedByName) {
+    ASSERT_TRUE(run("pauseSeconds = 1"));
+    ASSERT_TRUE(run(kController));
+    BasicBgLayoutLayer* layer = shown();
+    ASSERT_NE(layer, nullptr);
+    TouchArmature* cat = layer->getTouchArmature("cat", false);
+    ASSERT_TRUE(run("layer:setSpeicalToucharmture('hero', layer:getTouchArmature('cat'))"));
+    EXPECT_EQ(layer->getSpeicalToucharmture("hero"), cat);
+    EXPECT_FALSE(run("layer:removeSpecialToucharmture()"));
+    EXPECT_FALSE(run("layer:setSpecialAudio('hero')"));
+    EXPECT_FALSE(run("layer:setBackGround('scene/scene.cfg')"));
+    EXPECT_EQ(layer->getSpeicalToucharmture("hero"), cat);
+    EXPECT_EQ(layer->getNpcListCount(), 2);
+    ASSERT_TRUE(run("layer:removeSpecialToucharmture('hero')"));
+    EXPECT_EQ(layer->getSpeicalToucharmture("hero"), nullptr);
+}
+
 TEST_F(BgSceneScriptTest, AnEndHandlerMayStartTheNextRefresh) {
     put("scene/a.cfg", "cat,3,3\nnull\nnull\n");
     put("scene/b.cfg", "cat,4,4\nnull\nnull\n");

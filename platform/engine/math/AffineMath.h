@@ -2,11 +2,11 @@
 
 #include "engine/math/AffineTransform.h"
 
-namespace skeleton {
+namespace engine {
 
-/// `outer.concat(inner)` (inner applied first), inlined with the same arithmetic: the pose and the draw run it
-/// for every bone and picture of every frame.
-inline engine::AffineTransform concat(const engine::AffineTransform& outer, const engine::AffineTransform& inner) {
+/// `outer.concat(inner)` (inner applied first), inlined with the same arithmetic: the characters' poses and draws
+/// run it for every bone and picture of every frame.
+inline AffineTransform concat(const AffineTransform& outer, const AffineTransform& inner) {
     return {outer.a * inner.a + outer.c * inner.b,
             outer.b * inner.a + outer.d * inner.b,
             outer.a * inner.c + outer.c * inner.d,
@@ -15,4 +15,4 @@ inline engine::AffineTransform concat(const engine::AffineTransform& outer, cons
             outer.b * inner.tx + outer.d * inner.ty + outer.ty};
 }
 
-} // namespace skeleton
+} // namespace engine
