@@ -163,9 +163,9 @@ void BgSceneRoad::tap(BasicBgLayoutLayer* shownLayer, const std::string& npc) {
     const engine::Rect box = character->getBoundingBox();
     const engine::Vec2 point = shownLayer->convertToWorldSpace(
         engine::Vec2(box.origin.x + box.size.width / 2.0f, box.origin.y + box.size.height / 2.0f));
-    const engine::Rect& port = view->getViewPortRect();
-    touchX_ = point.x * view->getScaleX() + port.origin.x;
-    touchY_ = view->getFrameSize().height - (point.y * view->getScaleY() + port.origin.y);
+    const engine::Vec2 frame = view->convertDesignToFrame(point);
+    touchX_ = frame.x;
+    touchY_ = frame.y;
     const int id = 0;
     view->handleTouchesBegin(1, &id, &touchX_, &touchY_);
     touchEndFrame_ = frame_ + kTouchFrames;

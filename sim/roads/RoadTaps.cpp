@@ -68,9 +68,9 @@ void RoadTaps::report(int which, const engine::Vec2& point) {
     if (!view) {
         return;
     }
-    const engine::Rect& port = view->getViewPortRect();
-    const float x = point.x * view->getScaleX() + port.origin.x;
-    const float y = view->getFrameSize().height - (point.y * view->getScaleY() + port.origin.y);
+    const engine::Vec2 frame = view->convertDesignToFrame(point);
+    const float x = frame.x;
+    const float y = frame.y;
     const int id = 0;
     switch (which) {
     case kBegin:

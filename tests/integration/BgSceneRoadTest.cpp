@@ -48,13 +48,13 @@ PixelBox boxOf(BasicBgLayoutLayer* layer, TouchArmature* npc) {
     const engine::Vec2 low = layer->convertToWorldSpace(box.origin);
     const engine::Vec2 high =
         layer->convertToWorldSpace(engine::Vec2(box.origin.x + box.size.width, box.origin.y + box.size.height));
-    const engine::Rect& port = view->getViewPortRect();
-    const float height = view->getFrameSize().height;
+    const engine::Vec2 lowFrame = view->convertDesignToFrame(low);
+    const engine::Vec2 highFrame = view->convertDesignToFrame(high);
     PixelBox pixels;
-    pixels.left = static_cast<int>(low.x * view->getScaleX() + port.origin.x) - kBoxMargin;
-    pixels.right = static_cast<int>(high.x * view->getScaleX() + port.origin.x) + kBoxMargin;
-    pixels.top = static_cast<int>(height - (high.y * view->getScaleY() + port.origin.y)) - kBoxMargin;
-    pixels.bottom = static_cast<int>(height - (low.y * view->getScaleY() + port.origin.y)) + kBoxMargin;
+    pixels.left = static_cast<int>(lowFrame.x) - kBoxMargin;
+    pixels.right = static_cast<int>(highFrame.x) + kBoxMargin;
+    pixels.top = static_cast<int>(highFrame.y) - kBoxMargin;
+    pixels.bottom = static_cast<int>(lowFrame.y) + kBoxMargin;
     return pixels;
 }
 

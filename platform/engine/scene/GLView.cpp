@@ -95,6 +95,11 @@ Vec2 GLView::convertFrameToDesign(const Vec2& framePoint) const {
                 (frameSize_.height - framePoint.y - viewPort_.origin.y) / scaleY_);
 }
 
+Vec2 GLView::convertDesignToFrame(const Vec2& designPoint) const {
+    return Vec2(designPoint.x * scaleX_ + viewPort_.origin.x,
+                frameSize_.height - (designPoint.y * scaleY_ + viewPort_.origin.y));
+}
+
 void GLView::handleTouches(TouchPhase phase, int count, const int ids[], const float xs[], const float ys[]) {
     if (count <= 0 || !ids || !xs || !ys) {
         logWarning("[scene] touch report ignored: %d points, missing arrays", count);

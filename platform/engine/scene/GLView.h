@@ -56,6 +56,8 @@ public:
 
     /// A frame point (pixels, top-left origin, y down) in design points (bottom-left origin, y up).
     Vec2 convertFrameToDesign(const Vec2& framePoint) const;
+    /// The inverse: a design point as the frame pixel a touch there is reported at.
+    Vec2 convertDesignToFrame(const Vec2& designPoint) const;
 
     /// Touches in frame pixels; `count` entries in each array. Converted and queued on the event dispatcher.
     void handleTouchesBegin(int count, const int ids[], const float xs[], const float ys[]);

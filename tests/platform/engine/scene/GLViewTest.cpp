@@ -32,6 +32,9 @@ TEST_P(ExactFit, ConvertsFramePixelsToDesignPoints) {
     Vec2 p = view->convertFrameToDesign(c.framePoint);
     EXPECT_NEAR(p.x, c.expected.x, 1e-3f);
     EXPECT_NEAR(p.y, c.expected.y, 1e-3f);
+    const Vec2 back = view->convertDesignToFrame(p); // the way back lands on the same pixel
+    EXPECT_NEAR(back.x, c.framePoint.x, 1e-2f);
+    EXPECT_NEAR(back.y, c.framePoint.y, 1e-2f);
     EXPECT_EQ(view->getVisibleSize(), c.design);
     EXPECT_EQ(view->getVisibleOrigin(), Vec2());
 }
