@@ -1,6 +1,7 @@
 #include "sim/host/LessonPlayer.h"
 
 #include "engine/base/Log.h"
+#include "util/JsonRead.h"
 
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
@@ -19,18 +20,11 @@ std::string readFile(const std::string& path) {
     return text.str();
 }
 
+// A number member, 0 when it is missing or no integer.
 int64_t intMember(const rapidjson::Value& object, const char* name) {
-    auto member = object.FindMember(name);
-    if (member == object.MemberEnd()) {
-        return 0;
-    }
-    if (member->value.IsInt64()) {
-        return member->value.GetInt64();
-    }
-    if (member->value.IsString()) {
-        return std::atoll(member->value.GetString());
-    }
-    return 0;
+    int64_t value = 0;
+    readJsonInt64(object, name, value);
+    return value;
 }
 
 std::string written(const rapidjson::Document& doc) {
@@ -60,11 +54,10 @@ void LessonPlayer::start(int32_t templateId, int32_t templatePosition, const std
         return;
     }
     rapidjson::Document doc;
-    doc.Parse(details.data(), details.size());
     const rapidjson::Value* result = nullptr;
-    if (!doc.HasParseError() && doc.IsObject()) {
-        auto member = doc.FindMember("result");
-        result = member != doc.MemberEnd() && member->value.IsObject() ? &member->value : &doc;
+    if (parseJsonObject(doc, details)) {
+        const rapidjson::Value* inner = jsonMember(doc, "result");
+        result = inner && inner->IsObject() ? inner : &doc;
     }
     const int64_t channel = result ? intMember(*result, "channelId") : 0;
     if (channel <= 0 || channel > INT32_MAX) {
@@ -94,13 +87,8 @@ void LessonPlayer::finish(const Playing& lesson) {
     levels_ += options_.levelsPerLesson;
     const std::string path = options_.content + "server/course/task/" + std::to_string(lesson.channel) + ".json";
     rapidjson::Document doc;
-    const std::string text = readFile(path);
-    doc.Parse(text.data(), text.size());
-    const rapidjson::Value* info = nullptr;
-    if (!doc.HasParseError() && doc.IsObject() && doc.HasMember("result") && doc["result"].IsObject()) {
-        auto member = doc["result"].FindMember("info");
-        info = member != doc["result"].MemberEnd() && member->value.IsArray() ? &member->value : nullptr;
-    }
+    const rapidjson::Value* result = parseJsonObject(doc, readFile(path)) ? jsonMember(doc, "result") : nullptr;
+    const rapidjson::Value* info = result ? jsonArray(*result, "info") : nullptr;
     if (!info) {
         engine::logWarning("[sim] no task document %s; the lesson grants nothing", path.c_str());
         return;
@@ -112,9 +100,9 @@ void LessonPlayer::finish(const Playing& lesson) {
         if (intMember(entry, "rewardtype") == 1) {
             coins_ += intMember(entry, "rewardvalue");
         }
-        auto list = entry.FindMember("tasklist");
-        if (list != entry.MemberEnd() && list->value.IsString()) {
-            for (int64_t id : taskIds(list->value.GetString())) {
+        std::string list;
+        if (readJsonString(entry, "tasklist", list)) {
+            for (int64_t id : taskIds(list)) {
                 done_[lesson.channel].push_back(Done{id, lesson.position});
             }
         }
@@ -129,8 +117,7 @@ std::string LessonPlayer::profile(const std::string& base) const {
         return base;
     }
     rapidjson::Document doc;
-    doc.Parse(base.data(), base.size());
-    if (doc.HasParseError() || !doc.IsObject()) {
+    if (!parseJsonObject(doc, base)) {
         return base;
     }
     auto& allocator = doc.GetAllocator();
@@ -151,8 +138,7 @@ std::string LessonPlayer::withProgress(const std::string& channel, const std::st
         return served;
     }
     rapidjson::Document doc;
-    doc.Parse(served.data(), served.size());
-    if (doc.HasParseError() || !doc.IsObject() || !doc.HasMember("result") || !doc["result"].IsObject()) {
+    if (!parseJsonObject(doc, served) || !jsonMember(doc, "result") || !doc["result"].IsObject()) {
         return served;
     }
     auto& allocator = doc.GetAllocator();
