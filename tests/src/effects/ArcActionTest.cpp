@@ -1,13 +1,13 @@
 #include "effects/ArcAction.h"
 
 #include "engine/base/RefPtr.h"
-#include "support/HeadlessDirector.h"
 #include "support/LogCapture.h"
+
+#include "ActionSceneFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <optional>
 #include <vector>
 
 namespace {
@@ -16,30 +16,11 @@ using engine::Node;
 using engine::Size;
 using engine::Vec2;
 
-constexpr float kFrame = 1.0f / 60.0f;
+using effectstest::kFrame;
 constexpr float kTolerance = 1e-3f;
 const double kPi = std::acos(-1.0);
 
-class ArcActionTest : public ::testing::Test {
-protected:
-    void SetUp() override { director_.emplace(Size(1024, 768), Size(1024, 768)); }
-    void TearDown() override { director_.reset(); }
-
-    /// A node at `position` in the running scene.
-    Node* placed(const Vec2& position) {
-        Node* node = Node::create();
-        node->setPosition(position);
-        director_->scene()->addChild(node);
-        return node;
-    }
-    void frames(int count) {
-        for (int i = 0; i < count; ++i) {
-            director_->step(kFrame);
-        }
-    }
-
-    std::optional<testing_support::HeadlessDirector> director_;
-};
+class ArcActionTest : public effectstest::ActionSceneFixture {};
 
 struct CircleCase {
     const char* name;

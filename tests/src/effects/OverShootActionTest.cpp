@@ -2,13 +2,13 @@
 
 #include "engine/actions/MoveBy.h"
 #include "engine/base/RefPtr.h"
-#include "support/HeadlessDirector.h"
 #include "support/LogCapture.h"
+
+#include "ActionSceneFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <optional>
 #include <vector>
 
 namespace {
@@ -17,28 +17,10 @@ using engine::Node;
 using engine::Size;
 using engine::Vec2;
 
-constexpr float kFrame = 1.0f / 60.0f;
+using effectstest::kFrame;
 constexpr float kTolerance = 1e-3f;
 
-class OverShootActionTest : public ::testing::Test {
-protected:
-    void SetUp() override { director_.emplace(Size(1024, 768), Size(1024, 768)); }
-    void TearDown() override { director_.reset(); }
-
-    Node* placed(const Vec2& position) {
-        Node* node = Node::create();
-        node->setPosition(position);
-        director_->scene()->addChild(node);
-        return node;
-    }
-    void frames(int count) {
-        for (int i = 0; i < count; ++i) {
-            director_->step(kFrame);
-        }
-    }
-
-    std::optional<testing_support::HeadlessDirector> director_;
-};
+class OverShootActionTest : public effectstest::ActionSceneFixture {};
 
 struct SwingRow {
     int frame;
